@@ -1,0 +1,37 @@
+# Shared compile settings for every target of the project.
+function(mb_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(MB_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(MB_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A library made of every .cpp below a folder (new files are picked up at the next build).
+function(mb_add_library name dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  mb_target_defaults(${name})
+endfunction()
+
+# One test executable per folder under tests/, e.g. tests/engine/core -> test_engine_core.
+function(mb_add_test_dir dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${dir})
+  string(REPLACE "/" "_" name "test_${rel}")
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE mb_testsupport)
+  mb_target_defaults(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;MB_ASSET_DIR=${MB_ASSET_DIR}")
+endfunction()
