@@ -6,10 +6,12 @@
 //   settings(key TEXT PRIMARY KEY, value NOT NULL)
 // with integers stored as SQLite integers and text as SQLite text.
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -46,6 +48,10 @@ public:
     bool Save();
     bool HasUnsavedChanges() const;
 
+    // How long a Save (or the open) waits for another process, such as the sqlite3 tool, to
+    // release the file before giving up.
+    void SetBusyTimeout(std::chrono::milliseconds timeout);
+
     const std::filesystem::path& File() const { return file_; }
     // Where a damaged file was moved to at open, if that happened.
     const std::optional<std::filesystem::path>& SetAsideFile() const { return setAside_; }
@@ -56,10 +62,23 @@ private:
         std::optional<Value> value;  // nullopt: delete the key
     };
 
+    // Why a file could not be used: it is not a valid store (set it aside), or it could not
+    // be read at all (leave it alone).
+    enum class Problem { None, Damaged, Unusable };
+    struct Outcome {
+        Problem problem = Problem::None;
+        std::string reason;
+    };
+
     void OpenOrRecover();
     bool OpenDatabase();
     void CloseDatabase();
-    bool LoadAll();
+    Outcome CheckAndPrepare();
+    Outcome LoadAll();
+    bool SetAside(std::string_view reason);
+    void FallBackToMemory();
+    bool Commit(std::string& error);
+    void Put(std::string_view key, Value value);
     const Value* Find(std::string_view key) const;
 
     std::filesystem::path file_;
@@ -69,6 +88,10 @@ private:
     std::map<std::string, Pending, std::less<>> pending_;  // not yet saved
     bool deleteAllPending_ = false;
     std::optional<std::filesystem::path> setAside_;
+    std::chrono::milliseconds busyTimeout_{2000};
+    // Keys already reported as read with the wrong kind, so a per-frame read logs only once.
+    mutable std::set<std::string, std::less<>> loggedNotInt_;
+    mutable std::set<std::string, std::less<>> loggedNotText_;
 };
 
 }  // namespace engine
