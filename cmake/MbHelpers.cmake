@@ -14,6 +14,10 @@ endif()
 # A library made of every .cpp below a folder (new files are picked up at the next build).
 function(mb_add_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    # Nothing written here yet: an empty library keeps the dependency chain intact.
+    set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   mb_target_defaults(${name})
