@@ -56,6 +56,16 @@ std::optional<fs::path> Resources::FindFile(std::type_index type, std::string_vi
 std::shared_ptr<void> Resources::LoadErased(std::type_index type, std::string_view path) {
     const auto key = std::make_pair(type, std::string(path));
     if (auto it = cache_.find(key); it != cache_.end()) return it->second.asset;
+    if (auto f = factories_.find(key); f != factories_.end()) {
+        std::shared_ptr<void> made;
+        try {
+            made = f->second();
+        } catch (const std::exception& ex) {
+            Log::Error("Making asset " + std::string(path) + " failed: " + ex.what());
+        }
+        if (made) cache_[key] = {made, false};
+        return made;
+    }
     auto loader = loaders_.find(type);
     if (loader == loaders_.end()) {
         if (!reportedMissing_[key]) Log::Error("No loader for the asset type of " + std::string(path));

@@ -46,6 +46,17 @@ public:
         cache_[{std::type_index(typeid(T)), std::move(path)}] = {asset, true};
     }
 
+    // An asset made in code on first use (templates built by content). Unlike Add, the made
+    // asset can be released when unused and is made again on the next Load.
+    template <typename T>
+    void RegisterFactory(std::string path, std::function<std::shared_ptr<T>()> make) {
+        factories_[{std::type_index(typeid(T)), std::move(path)}] =
+            [make = std::move(make)]() -> std::shared_ptr<void> { return make(); };
+    }
+    bool HasFactory(std::type_index type, const std::string& path) const {
+        return factories_.count({type, path}) > 0;
+    }
+
     // Null when there is no such asset (logged once per path).
     template <typename T>
     std::shared_ptr<T> Load(std::string_view path) {
@@ -87,6 +98,7 @@ private:
     std::filesystem::path root_;
     std::map<std::type_index, LoaderEntry> loaders_;
     std::map<std::pair<std::type_index, std::string>, CacheEntry> cache_;
+    std::map<std::pair<std::type_index, std::string>, std::function<std::shared_ptr<void>()>> factories_;
     std::map<std::pair<std::type_index, std::string>, bool> reportedMissing_;
 };
 
