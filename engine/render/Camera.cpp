@@ -36,7 +36,9 @@ Rect Camera::ViewRect() const {
     return {p.x - w / 2, p.y - h / 2, w, h};
 }
 
-float Camera::WorldPerPixel() const { return orthographicSize * 2 / static_cast<float>(PixelHeight()); }
+float Camera::WorldPerPixel() const {
+    return orthographicSize * 2 / static_cast<float>(PixelHeight());
+}
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
     const Rect view = ViewRect();

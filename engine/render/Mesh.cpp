@@ -35,7 +35,10 @@ Rect Mesh::Bounds2D() const {
 
 std::shared_ptr<Mesh> Mesh::Quad(Rect r) {
     auto m = std::make_shared<Mesh>();
-    m->vertices = {{r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
+    m->vertices = {{r.xMin(), r.yMin(), 0},
+                   {r.xMin(), r.yMax(), 0},
+                   {r.xMax(), r.yMax(), 0},
+                   {r.xMax(), r.yMin(), 0}};
     m->uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     m->triangles = {0, 1, 2, 0, 2, 3};
     m->RecalculateNormals();

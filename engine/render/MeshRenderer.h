@@ -19,6 +19,9 @@ public:
     // Draws the object's MeshFilter mesh with the material's "_MainTex" (and "_MaskTex" for
     // masked shaders), tinted with the material colour.
     void Draw(DrawList& out) override;
+
+private:
+    bool reportedBadMesh_ = false;
 };
 
 }  // namespace engine

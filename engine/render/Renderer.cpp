@@ -4,12 +4,24 @@
 
 namespace engine {
 
-void DrawList::Add(const State& state, std::span<const Vertex> vertices, std::span<const int> indices) {
-    if (vertices.empty() || indices.empty()) return;
-    const int base = static_cast<int>(vertices_.size());
-    vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+bool DrawList::Add(const State& state, std::span<const Vertex> vertices,
+                   std::span<const int> indices) {
+    const std::span<Vertex> out = Append(state, vertices.size(), indices);
+    if (out.empty()) return vertices.empty() || indices.empty();
+    std::copy(vertices.begin(), vertices.end(), out.begin());
+    return true;
+}
+
+std::span<Vertex> DrawList::Append(const State& state, std::size_t vertexCount,
+                                   std::span<const int> indices) {
+    if (vertexCount == 0 || indices.empty()) return {};
+    for (int i : indices)
+        if (i < 0 || static_cast<std::size_t>(i) >= vertexCount) return {};
+    const std::size_t base = vertices_.size();
+    vertices_.resize(base + vertexCount);
     const bool extend = !batches_.empty() && batches_.back().texture == state.texture &&
-                        batches_.back().mask == state.mask && batches_.back().blend == state.blend &&
+                        batches_.back().mask == state.mask &&
+                        batches_.back().blend == state.blend &&
                         batches_.back().clipped == state.clipped &&
                         (!state.clipped || batches_.back().clipWorld == state.clipWorld);
     if (!extend) {
@@ -22,8 +34,10 @@ void DrawList::Add(const State& state, std::span<const Vertex> vertices, std::sp
         b.firstIndex = indices_.size();
         batches_.push_back(b);
     }
-    for (int i : indices) indices_.push_back(base + i);
+    const int first = static_cast<int>(base);
+    for (int i : indices) indices_.push_back(first + i);
     batches_.back().indexCount += indices.size();
+    return {vertices_.data() + base, vertexCount};
 }
 
 void DrawList::AddQuad(const State& state, const Vec2 corners[4], Rect uv, Color32 color) {
@@ -49,7 +63,8 @@ std::vector<std::string>& LayerNames() {
 }  // namespace
 
 void SortingLayers::Set(std::vector<std::string> namesBackToFront) {
-    if (std::find(namesBackToFront.begin(), namesBackToFront.end(), "Default") == namesBackToFront.end())
+    if (std::find(namesBackToFront.begin(), namesBackToFront.end(), "Default") ==
+        namesBackToFront.end())
         namesBackToFront.insert(namesBackToFront.begin(), "Default");
     LayerNames() = std::move(namesBackToFront);
 }
@@ -63,6 +78,8 @@ int SortingLayers::Index(const std::string& name) {
     return 0;
 }
 
-const std::vector<std::string>& SortingLayers::Names() { return LayerNames(); }
+const std::vector<std::string>& SortingLayers::Names() {
+    return LayerNames();
+}
 
 }  // namespace engine

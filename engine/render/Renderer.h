@@ -42,8 +42,13 @@ public:
         bool clipped = false;
         Rect clipWorld;
     };
-    // Indices refer to `vertices` (0-based for this call).
-    void Add(const State& state, std::span<const Vertex> vertices, std::span<const int> indices);
+    // Indices refer to `vertices` (0-based for this call). A call with an index out of range
+    // adds nothing and returns false (one bad index would make the backend drop the batch).
+    bool Add(const State& state, std::span<const Vertex> vertices, std::span<const int> indices);
+    // Like Add, but hands back the new vertices for the caller to fill in place (no scratch
+    // copy); empty when the indices are out of range.
+    std::span<Vertex> Append(const State& state, std::size_t vertexCount,
+                             std::span<const int> indices);
     // A quad given by four corners (bl, tl, tr, br) and a uv rectangle.
     void AddQuad(const State& state, const Vec2 corners[4], Rect uv, Color32 color);
     void Clear();

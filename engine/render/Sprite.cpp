@@ -2,7 +2,8 @@
 
 namespace engine {
 
-std::shared_ptr<Sprite> Sprite::Create(TexturePtr texture, Rect rect, Vec2 pivot, float pixelsPerUnit) {
+std::shared_ptr<Sprite> Sprite::Create(TexturePtr texture, Rect rect, Vec2 pivot,
+                                       float pixelsPerUnit) {
     auto s = std::make_shared<Sprite>();
     s->texture_ = std::move(texture);
     s->rect_ = rect;
@@ -18,7 +19,8 @@ Rect Sprite::LocalBounds() const {
 
 Rect Sprite::UvRect() const {
     if (!texture_ || texture_->Width() == 0 || texture_->Height() == 0) return {0, 0, 1, 1};
-    const float w = static_cast<float>(texture_->Width()), h = static_cast<float>(texture_->Height());
+    const float w = static_cast<float>(texture_->Width()),
+                h = static_cast<float>(texture_->Height());
     return {rect_.x / w, rect_.y / h, rect_.width / w, rect_.height / h};
 }
 

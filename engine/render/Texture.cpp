@@ -35,8 +35,12 @@ void Texture::SetPixel32(int x, int y, Color32 c) {
     p[3] = c.a;
 }
 
-Color Texture::GetPixel(int x, int y) const { return ToColor(GetPixel32(x, y)); }
-void Texture::SetPixel(int x, int y, Color c) { SetPixel32(x, y, ToColor32(c)); }
+Color Texture::GetPixel(int x, int y) const {
+    return ToColor(GetPixel32(x, y));
+}
+void Texture::SetPixel(int x, int y, Color c) {
+    SetPixel32(x, y, ToColor32(c));
+}
 
 std::vector<Color> Texture::GetPixels() const {
     std::vector<Color> out(static_cast<std::size_t>(width_) * height_);
@@ -94,9 +98,11 @@ void Texture::LoadRawTextureData(std::span<const std::uint8_t> bytes) {
     if (!bytes.empty()) std::memcpy(bytes_.data(), bytes.data(), bytes.size());
 }
 
-void Texture::Apply(bool) { ++revision_; }
+void Texture::Apply(bool) {
+    ++revision_;
+}
 
-void Texture::NoteUploaded(long frame) {
+void Texture::NoteUploaded(long frame) const {
     ++uploads_;
     if (lastUploadFrame_ != frame) uploadsThisFrame_ = 0;
     lastUploadFrame_ = frame;

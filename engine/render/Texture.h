@@ -1,7 +1,8 @@
 #pragma once
 // CPU-side RGBA8 image whose pixel (0, 0) is the bottom-left (row 0 is v = 0). Apply() marks
 // it for upload; the backend uploads a texture at most once per frame, and counts uploads so
-// tests can see them.
+// tests can see them. Textures live in shared pointers: the backend keeps a weak reference to
+// each one it uploaded and frees its GPU copy once the texture is gone.
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,7 @@ namespace engine {
 enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 enum class WrapMode { Repeat = 0, Clamp = 1 };
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
 public:
     // A new texture is transparent black.
     Texture(int width, int height, bool mipChain = false);
@@ -54,11 +55,13 @@ public:
     void Apply(bool updateMipmaps = true);
     std::uint64_t Revision() const { return revision_; }
 
-    // Bookkeeping for the backend.
-    void NoteUploaded(long frame);
+    // Bookkeeping for the backend (which sees textures as const).
+    void NoteUploaded(long frame) const;
     int UploadCount() const { return uploads_; }
     long LastUploadFrame() const { return lastUploadFrame_; }
-    int UploadsInFrame(long frame) const { return lastUploadFrame_ == frame ? uploadsThisFrame_ : 0; }
+    int UploadsInFrame(long frame) const {
+        return lastUploadFrame_ == frame ? uploadsThisFrame_ : 0;
+    }
 
 private:
     int width_;
@@ -66,9 +69,9 @@ private:
     bool mipChain_;
     std::vector<std::uint8_t> bytes_;
     std::uint64_t revision_ = 1;
-    int uploads_ = 0;
-    long lastUploadFrame_ = -1;
-    int uploadsThisFrame_ = 0;
+    mutable int uploads_ = 0;
+    mutable long lastUploadFrame_ = -1;
+    mutable int uploadsThisFrame_ = 0;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
