@@ -92,7 +92,8 @@ void PhysicsModule::Unregister(Collider2D& collider) {
             ++c;
         }
     }
-    for (const Contact& c : ended) DeliverExit(c, &collider);
+    for (const Contact& c : ended)
+        if (!c.exited) DeliverExit(c, &collider);
 }
 
 // --- Contacts ---------------------------------------------------------------------------------
@@ -108,6 +109,11 @@ bool PhysicsModule::IsTouching(const Collider2D& a, const Collider2D& b) const {
     const std::uint64_t x = a.InstanceId(), y = b.InstanceId();
     const std::ptrdiff_t i = FindContact(x < y ? Key{x, y} : Key{y, x});
     return i >= 0 && !contacts_[static_cast<std::size_t>(i)].ending;
+}
+
+std::size_t PhysicsModule::ContactCount() const {
+    return static_cast<std::size_t>(std::count_if(contacts_.begin(), contacts_.end(),
+                                                  [](const Contact& c) { return !c.ending; }));
 }
 
 void PhysicsModule::Deliver(Collider2D& side, Collider2D& other, bool enter) {
@@ -183,25 +189,37 @@ void PhysicsModule::StepContacts() {
         proxies_.push_back(p);
     }
 
-    // Broad phase: sweep along x over bounds sorted by their left edge.
-    const int n = static_cast<int>(proxies_.size());
-    sweepOrder_.resize(static_cast<std::size_t>(n));
-    std::iota(sweepOrder_.begin(), sweepOrder_.end(), 0);
-    std::sort(sweepOrder_.begin(), sweepOrder_.end(), [this](int i, int j) {
-        const Proxy& p = proxies_[static_cast<std::size_t>(i)];
-        const Proxy& q = proxies_[static_cast<std::size_t>(j)];
-        if (p.shape.bounds.x != q.shape.bounds.x) return p.shape.bounds.x < q.shape.bounds.x;
-        return p.id < q.id;
-    });
+    // Broad phase: sweep along the axis the colliders spread over most, bounds sorted by their
+    // low edge on it.
+    double sx = 0, sy = 0, sxx = 0, syy = 0;
+    for (const Proxy& p : proxies_) {
+        const Vec2 c = p.shape.bounds.center();
+        sx += c.x;
+        sy += c.y;
+        sxx += static_cast<double>(c.x) * c.x;
+        syy += static_cast<double>(c.y) * c.y;
+    }
+    const double count = static_cast<double>(std::max<std::size_t>(1, proxies_.size()));
+    const bool alongX = sxx - sx * sx / count >= syy - sy * sy / count;
+    sweepOrder_.clear();
+    for (std::size_t k = 0; k < proxies_.size(); ++k) {
+        const Rect& b = proxies_[k].shape.bounds;
+        sweepOrder_.push_back(
+            {alongX ? b.xMin() : b.yMin(), alongX ? b.xMax() : b.yMax(), static_cast<int>(k)});
+    }
+    std::sort(sweepOrder_.begin(), sweepOrder_.end(),
+              [this](const SweepEntry& a, const SweepEntry& b) {
+                  if (a.low != b.low) return a.low < b.low;
+                  return proxies_[static_cast<std::size_t>(a.index)].id <
+                         proxies_[static_cast<std::size_t>(b.index)].id;
+              });
     newPairs_.clear();
-    for (int i = 0; i < n; ++i) {
-        const Proxy& p =
-            proxies_[static_cast<std::size_t>(sweepOrder_[static_cast<std::size_t>(i)])];
-        const float right = p.shape.bounds.xMax();
-        for (int j = i + 1; j < n; ++j) {
-            const Proxy& q =
-                proxies_[static_cast<std::size_t>(sweepOrder_[static_cast<std::size_t>(j)])];
-            if (q.shape.bounds.x > right) break;
+    for (std::size_t i = 0; i < sweepOrder_.size(); ++i) {
+        const Proxy& p = proxies_[static_cast<std::size_t>(sweepOrder_[i].index)];
+        const float high = sweepOrder_[i].high;
+        for (std::size_t j = i + 1; j < sweepOrder_.size(); ++j) {
+            if (sweepOrder_[j].low > high) break;
+            const Proxy& q = proxies_[static_cast<std::size_t>(sweepOrder_[j].index)];
             if (!p.moves && !q.moves) continue;
             if (!p.trigger && !q.trigger) continue;
             if (p.body && p.body == q.body) continue;
@@ -242,12 +260,16 @@ void PhysicsModule::StepContacts() {
     merged_.clear();
 
     // Exits first, then enters; each looked up again since listeners may end contacts.
+    // Ended pairs stay in place (marked) until every callback ran: erasing one by one would
+    // cost a shift of the whole list per exit.
     for (const Key& key : exitKeys_) {
         const std::ptrdiff_t at = FindContact(key);
-        if (at < 0 || !contacts_[static_cast<std::size_t>(at)].ending) continue;
-        Contact c = std::move(contacts_[static_cast<std::size_t>(at)]);
-        contacts_.erase(contacts_.begin() + at);
-        DeliverExit(c, nullptr);
+        if (at < 0) continue;
+        Contact& c = contacts_[static_cast<std::size_t>(at)];
+        if (!c.ending || c.exited) continue;
+        c.exited = true;
+        const Contact copy = c;  // the list may change under the callbacks
+        DeliverExit(copy, nullptr);
     }
     for (const Key& key : enterKeys_) {
         for (int side = 0; side < 2; ++side) {
@@ -263,6 +285,9 @@ void PhysicsModule::StepContacts() {
             if (self && other) Deliver(*self, *other, true);
         }
     }
+    contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(),
+                                   [](const Contact& c) { return c.exited; }),
+                    contacts_.end());
 }
 
 }  // namespace engine

@@ -56,7 +56,8 @@ public:
     }
 
     bool IsTouching(const Collider2D& a, const Collider2D& b) const;
-    std::size_t ContactCount() const { return contacts_.size(); }
+    // Pairs touching now.
+    std::size_t ContactCount() const;
 
 private:
     friend void InstallPhysicsModule(Engine&);
@@ -72,6 +73,7 @@ private:
         Ref<Collider2D> a, b;                 // a is the older collider
         bool heardA = false, heardB = false;  // which sides have heard the enter
         bool ending = false;                  // stopped touching; its exit is about to be delivered
+        bool exited = false;  // that exit went out; the entry goes at the end of the step
     };
     struct Proxy {
         Collider2D* collider;
@@ -101,7 +103,11 @@ private:
     std::vector<Contact> contacts_;
     // Scratch of the step, kept so a steady frame allocates nothing.
     std::vector<Proxy> proxies_;
-    std::vector<int> sweepOrder_;
+    struct SweepEntry {
+        float low, high;
+        int index;
+    };
+    std::vector<SweepEntry> sweepOrder_;
     std::vector<NewPair> newPairs_;
     std::vector<Contact> merged_;
     std::vector<Key> exitKeys_;
