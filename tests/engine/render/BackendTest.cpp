@@ -9,6 +9,7 @@
 #include "RenderFixture.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/SdlPlatform.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SdlHeadlessBackend.h"
@@ -21,6 +22,14 @@ using namespace render_test;
 namespace {
 
 using BackendTest = RenderTest;
+
+TexturePtr BottomRedTopBlueTexture() {
+    auto t = SolidTexture(kRed, 10, 10);
+    for (int y = 5; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) t->SetPixel32(x, y, kBlue);
+    t->Apply();
+    return t;
+}
 
 TEST_F(BackendTest, ATextureIsUploadedOnlyWhenItChangedAndAtMostOncePerFrame) {
     auto texture = SolidTexture(kRed);
@@ -158,6 +167,44 @@ TEST(HeadlessBackend, DrawsWithTheDummyVideoDriverAndWithNoDisplayAtAll) {
         Log::SetEchoToStderr(true);
     }
     if (previousDisplay) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+TEST(WindowBackend, DrawsIntoTheWindowAndReadsTheLastFrameBack) {
+    // SDL's dummy video driver has windows (software renderer only): enough to run the path.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Log::SetEchoToStderr(false);
+    EngineConfig config;
+    config.headless = false;
+    Engine engine{config};
+    SdlPlatformConfig pc;
+    pc.windowed = true;
+    pc.window.width = 320;
+    pc.window.height = 180;
+    InstallSdlPlatform(engine, pc);
+    auto& module = InstallRenderModule(engine);  // Auto: the platform's window
+    ASSERT_TRUE(module.IsWindowed());
+    EXPECT_EQ(module.Backend().OutputWidth(), 320);
+    engine.Scenes().Register("S", [](engine::Scene& s) {
+        auto& cam = s.CreateObject("Cam").AddComponent<Camera>();
+        cam.orthographicSize = 0.9f;  // 1.8 units tall: 100 px per unit
+        auto& o = s.CreateObject("Sprite");
+        o.GetTransform().SetLocalPosition({-1, 0});
+        o.AddComponent<SpriteRenderer>().sprite =
+            Sprite::Create(BottomRedTopBlueTexture(), {0, 0, 10, 10}, {0.5f, 0.5f}, 10);
+    });
+    engine.Scenes().LoadScene("S");
+    engine.Frame();
+    engine.Frame();
+    const FramePixels f = module.ReadPixels();
+    ASSERT_EQ(f.width, 320);
+    ASSERT_EQ(f.height, 180);
+    EXPECT_PRED2(Near, f.At(60, 70), kRed);  // sprite centre at (60, 90)
+    EXPECT_PRED2(Near, f.At(60, 110), kBlue);
+    EXPECT_PRED2(Near, f.At(200, 90), ToColor32(Camera().backgroundColor));
+    testing_support::TempDir dir;
+    EXPECT_TRUE(module.SaveScreenshot(dir.Path() / "window.png"));
+    EXPECT_TRUE(std::filesystem::file_size(dir.Path() / "window.png") > 0);
+    Log::SetEchoToStderr(true);
 }
 
 }  // namespace
