@@ -62,9 +62,10 @@ void ParticleSystemRenderer::Draw(DrawList& out) {
         if (color.a <= 0) continue;
         const float hy = size * 0.5f;
         const float hx = hy * aspect;
+        // Most effects never turn their particles: skip the trigonometry for them.
         const float r = p.rotation * kDeg2Rad;
-        const float c = std::cos(r);
-        const float s = std::sin(r);
+        const float c = r == 0 ? 1.0f : std::cos(r);
+        const float s = r == 0 ? 0.0f : std::sin(r);
         const Vec2 ax{hx * c, hx * s};   // half width along the particle's x
         const Vec2 ay{-hy * s, hy * c};  // half height along its y
         Vec2 corners[4] = {p.position - ax - ay, p.position - ax + ay, p.position + ax + ay,

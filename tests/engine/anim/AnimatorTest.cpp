@@ -13,6 +13,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/SpriteMeshInstance.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/FrameClock.h"
@@ -465,6 +467,22 @@ TEST_F(AnimatorTest, ComponentPropertiesGoThroughTheBindingRegistry) {
     EXPECT_NEAR(binding->get(dial), 50, 1e-3);
     EXPECT_EQ(Log::CountContaining("no Dial on 'Body/Arm'"), 1u);
     EXPECT_EQ(Log::CountContaining("'Dial.nonsense' cannot be animated"), 1u);
+}
+
+TEST_F(AnimatorTest, SpriteColoursAreAnimatedThroughTheBuiltInBindings) {
+    auto clip = std::make_shared<AnimationClip>("Clip");
+    clip->AddColor("Body", "SpriteRenderer", {{0, Color(1, 1, 1, 0)}, {1, Color(0, 0.5f, 1, 1)}});
+    clip->AddCurve("Body/Arm", "SpriteMeshInstance", "color.a", AnimationCurve::Linear(0, 1, 1, 0));
+    Make(Single(clip));
+    auto& sprite = Body().AddComponent<SpriteRenderer>();
+    auto& mesh = Arm().AddComponent<SpriteMeshInstance>();
+    E().RunFrames(30);
+    EXPECT_NEAR(sprite.color.r, 0.5f, 1e-4);
+    EXPECT_NEAR(sprite.color.g, 0.75f, 1e-4);
+    EXPECT_NEAR(sprite.color.b, 1, 1e-4);
+    EXPECT_NEAR(sprite.color.a, 0.5f, 1e-4);
+    EXPECT_NEAR(mesh.color.a, 0.5f, 1e-4);
+    EXPECT_FLOAT_EQ(mesh.color.r, 1);  // channels without a curve stay
 }
 
 TEST_F(AnimatorTest, CopiesShareTheControllerAndRunOnTheirOwn) {
