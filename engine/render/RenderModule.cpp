@@ -55,7 +55,7 @@ RenderModule::RenderModule(Engine& engine, RenderConfig config) : engine_(engine
         if (!backend_) {
             const int w = config.width > 0 ? config.width : engine.Config().screenWidth;
             const int h = config.height > 0 ? config.height : engine.Config().screenHeight;
-            backend_ = std::make_shared<SdlHeadlessBackend>(w, h);
+            backend_ = std::make_shared<SdlHeadlessBackend>(w, h, config.drawEveryFrame);
         }
     }
     if (!windowed_)

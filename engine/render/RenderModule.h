@@ -31,6 +31,8 @@ struct RenderConfig {
     int width = 0;
     int height = 0;
     bool vsync = true;
+    // Headless: draw every frame, not only the frames that are read (benchmarks).
+    bool drawEveryFrame = false;
     // A backend made elsewhere (tests); overrides `output`.
     std::shared_ptr<RenderBackend> backend;
 

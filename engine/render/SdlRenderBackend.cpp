@@ -60,7 +60,8 @@ void NoteOnce(const Texture& texture, long frame) {
 
 bool SdlRenderBackend::EnsureTexture(GpuTexture& entry, int width, int height) {
     if (entry.texture && entry.width == width && entry.height == height) return true;
-    entry.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+    entry.texture.reset(SDL_CreateTexture(renderer_,
+                                          argb_ ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
                                           SDL_TEXTUREACCESS_STATIC, width, height));
     if (!entry.texture) {
         Log::Error("Could not make a " + std::to_string(width) + "x" + std::to_string(height) +
@@ -82,6 +83,21 @@ void SdlRenderBackend::ApplyScaleMode(GpuTexture& entry, FilterMode mode) {
     entry.scaleMode = wanted;
 }
 
+void SdlRenderBackend::Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width,
+                              int height) {
+    if (!argb_) {
+        SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
+        return;
+    }
+    swizzleBuffer_.resize(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < swizzleBuffer_.size(); ++i) {
+        const std::uint8_t* p = rgba + i * 4;
+        swizzleBuffer_[i] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) |
+                            (std::uint32_t{p[1]} << 8) | std::uint32_t{p[2]};
+    }
+    SDL_UpdateTexture(texture, nullptr, swizzleBuffer_.data(), width * 4);
+}
+
 SDL_Texture* SdlRenderBackend::ResolvePlain(const Texture& texture, long frame) {
     if (texture.Width() <= 0 || texture.Height() <= 0) return nullptr;
     GpuTexture& entry = textures_[&texture];
@@ -93,8 +109,7 @@ SDL_Texture* SdlRenderBackend::ResolvePlain(const Texture& texture, long frame) 
     }
     if (!EnsureTexture(entry, texture.Width(), texture.Height())) return nullptr;
     if (entry.revision != texture.Revision()) {
-        SDL_UpdateTexture(entry.texture.get(), nullptr, texture.RawData().data(),
-                          texture.Width() * 4);
+        Upload(entry.texture.get(), texture.RawData().data(), texture.Width(), texture.Height());
         entry.revision = texture.Revision();
         NoteOnce(texture, frame);
     }
@@ -148,7 +163,7 @@ SDL_Texture* SdlRenderBackend::ResolveComposite(const Texture* texture, const Te
                 }
             }
         }
-        SDL_UpdateTexture(entry.texture.get(), nullptr, composeBuffer_.data(), width * 4);
+        Upload(entry.texture.get(), composeBuffer_.data(), width, height);
         if (texture && entry.revision != revision) NoteOnce(*texture, frame);
         if (entry.maskRevision != mask.Revision()) NoteOnce(mask, frame);
         entry.revision = revision;
@@ -172,17 +187,14 @@ void SdlRenderBackend::SweepDead() {
     });
 }
 
-void SdlRenderBackend::DrawFrame(const DrawList& list, const FrameView& view, long frame, int width,
-                                 int height) {
+void SdlRenderBackend::PrepareFrame(const DrawList& list, const FrameView& view, long frame,
+                                    int width, int height) {
+    commands_.clear();
     drawCalls_ = 0;
     if (!renderer_) return;
-    // Textures that died since the last frame (and this frame's transient ones) go now.
+    // Textures that died since the last frame (and last frame's transient ones) go now.
     SweepDead();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    const Color32 clear = ToColor32(view.clearColor);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
+    clear_ = ToColor32(view.clearColor);
     if (!view.hasCamera || view.worldRect.width <= 0 || view.worldRect.height <= 0) return;
 
     // World to output pixels; SDL's y runs down.
@@ -199,39 +211,57 @@ void SdlRenderBackend::DrawFrame(const DrawList& list, const FrameView& view, lo
         d.color = {v.color.r, v.color.g, v.color.b, v.color.a};
         d.tex_coord = {v.uv.x, v.uv.y};
     }
+    indices_.assign(list.Indices().begin(), list.Indices().end());
 
-    bool clipped = false;
-    const int* indices = list.Indices().data();
     for (const DrawBatch& batch : list.Batches()) {
         if (batch.indexCount == 0) continue;
-        SDL_Texture* texture = nullptr;
+        Command c{nullptr,      batch.blend,      batch.clipped,
+                  {0, 0, 0, 0}, batch.firstIndex, batch.indexCount};
         if (batch.texture || batch.mask) {
-            texture = Resolve(batch.texture, batch.mask, frame);
-            if (!texture) continue;
-            SDL_SetTextureBlendMode(texture, ToSdl(batch.blend));
-        } else {
-            SDL_SetRenderDrawBlendMode(renderer_, ToSdl(batch.blend));
+            c.texture = Resolve(batch.texture, batch.mask, frame);
+            if (!c.texture) continue;
         }
         if (batch.clipped) {
-            const Rect& c = batch.clipWorld;
-            const int left = static_cast<int>(std::lround((c.xMin() - x0) * sx));
-            const int right = static_cast<int>(std::lround((c.xMax() - x0) * sx));
-            const int top = static_cast<int>(std::lround(h - (c.yMax() - y0) * sy));
-            const int bottom = static_cast<int>(std::lround(h - (c.yMin() - y0) * sy));
+            const Rect& r = batch.clipWorld;
+            const int left = static_cast<int>(std::lround((r.xMin() - x0) * sx));
+            const int right = static_cast<int>(std::lround((r.xMax() - x0) * sx));
+            const int top = static_cast<int>(std::lround(h - (r.yMax() - y0) * sy));
+            const int bottom = static_cast<int>(std::lround(h - (r.yMin() - y0) * sy));
             if (right <= left || bottom <= top) continue;  // nothing shows through
-            const SDL_Rect rect{left, top, right - left, bottom - top};
+            c.clip[0] = left;
+            c.clip[1] = top;
+            c.clip[2] = right - left;
+            c.clip[3] = bottom - top;
+        }
+        commands_.push_back(c);
+    }
+    drawCalls_ = static_cast<int>(commands_.size());
+}
+
+void SdlRenderBackend::ReplayFrame() {
+    if (!renderer_) return;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+    SDL_RenderClear(renderer_);
+    bool clipped = false;
+    for (const Command& c : commands_) {
+        if (c.texture)
+            SDL_SetTextureBlendMode(c.texture, ToSdl(c.blend));
+        else
+            SDL_SetRenderDrawBlendMode(renderer_, ToSdl(c.blend));
+        if (c.clipped) {
+            const SDL_Rect rect{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
             SDL_RenderSetClipRect(renderer_, &rect);
             clipped = true;
         } else if (clipped) {
             SDL_RenderSetClipRect(renderer_, nullptr);
             clipped = false;
         }
-        if (SDL_RenderGeometry(renderer_, texture, vertices_.data(),
-                               static_cast<int>(vertices_.size()), indices + batch.firstIndex,
-                               static_cast<int>(batch.indexCount)) != 0) {
+        if (SDL_RenderGeometry(renderer_, c.texture, vertices_.data(),
+                               static_cast<int>(vertices_.size()), indices_.data() + c.firstIndex,
+                               static_cast<int>(c.indexCount)) != 0)
             Log::Error(std::string("Drawing a batch failed: ") + SDL_GetError());
-        }
-        ++drawCalls_;
     }
     if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
 }

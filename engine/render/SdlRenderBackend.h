@@ -5,6 +5,11 @@
 // Engine textures store their bottom row first and SDL reads row 0 as v = 0, so the pixels go
 // up as they are and the engine's texture coordinates are used unchanged: images come out
 // upright without flipping rows.
+//
+// A frame is prepared (uploads done, vertices mapped to pixels, draw commands recorded) and
+// then drawn by replaying the commands. The window replays every frame; the headless backend
+// replays only when the frame is read (screenshots, tests), since nobody sees it otherwise and
+// software drawing is what costs.
 
 #include <cstdint>
 #include <memory>
@@ -42,8 +47,14 @@ protected:
     void SetRenderer(SDL_Renderer* renderer);
     // Frees every texture, then the renderer. Subclasses call it before their own members go.
     void Shutdown();
-    // Clears and draws the list into the renderer's current target of the given size.
-    void DrawFrame(const DrawList& list, const FrameView& view, long frame, int width, int height);
+    // Uploads what changed and records the frame's draw commands for a target of this size.
+    void PrepareFrame(const DrawList& list, const FrameView& view, long frame, int width,
+                      int height);
+    // Clears the renderer's current target and draws the recorded commands.
+    void ReplayFrame();
+    // Texture format for uploads: RGBA bytes as they are, or ARGB words (what SDL's software
+    // blitters are fastest with).
+    void UseArgbTextures(bool argb) { argb_ = argb; }
 
 private:
     struct GpuTexture {
@@ -69,11 +80,26 @@ private:
     void ApplyScaleMode(GpuTexture& entry, FilterMode mode);
     void SweepDead();
 
+    struct Command {
+        SDL_Texture* texture;  // null: vertex colours only
+        BlendMode blend;
+        bool clipped;
+        int clip[4];  // x, y, w, h in target pixels
+        std::size_t firstIndex;
+        std::size_t indexCount;
+    };
+    void Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height);
+
     SDL_Renderer* renderer_ = nullptr;
+    bool argb_ = false;
+    std::vector<Command> commands_;
+    std::vector<int> indices_;
+    Color32 clear_{0, 0, 0, 255};
     std::unordered_map<const Texture*, GpuTexture> textures_;
     std::unordered_map<std::pair<const Texture*, const Texture*>, GpuTexture, PairHash> composites_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<std::uint8_t> composeBuffer_;
+    std::vector<std::uint32_t> swizzleBuffer_;
     int drawCalls_ = 0;
 };
 

@@ -32,6 +32,7 @@ SdlWindowBackend::SdlWindowBackend(std::shared_ptr<SdlWindow> window, bool vsync
     SDL_GetRendererInfo(renderer, &info);
     Log::Info(std::string("Renderer: ") + info.name);
     SetRenderer(renderer);
+    UseArgbTextures((info.flags & SDL_RENDERER_SOFTWARE) != 0);
 }
 
 SdlWindowBackend::~SdlWindowBackend() {
@@ -72,7 +73,8 @@ void SdlWindowBackend::Present(const DrawList& list, const FrameView& view, long
     if (width <= 0 || height <= 0) return;  // minimised
     const bool offscreen = EnsureTarget(width, height);
     if (offscreen) SDL_SetRenderTarget(NativeRenderer(), target_.get());
-    DrawFrame(list, view, frame, width, height);
+    PrepareFrame(list, view, frame, width, height);
+    ReplayFrame();
     if (offscreen) {
         SDL_SetRenderTarget(NativeRenderer(), nullptr);
         SDL_RenderCopy(NativeRenderer(), target_.get(), nullptr, nullptr);
