@@ -403,15 +403,17 @@ void Animator::Advance(float seconds) {
 
 bool Animator::Resolve(TrackTarget& target, const AnimationTrack& track,
                        const AnimationClip& clip) {
-    if (target.missing) return false;
+    if (target.unbindable) return false;
     SceneObject* object = target.object.Get();
     if (!object) {
         object = track.path.empty() ? &Owner() : Owner().Find(track.path);
         if (!object) {
-            target.missing = true;
-            clip.WarnOnce("path:" + track.path, "AnimationClip '" + clip.Name() + "': no object '" +
-                                                    track.path + "' under " + Where() +
-                                                    "; its curves are skipped");
+            if (!target.reported) {
+                target.reported = true;
+                clip.WarnOnce("path:" + track.path, "AnimationClip '" + clip.Name() +
+                                                        "': no object '" + track.path + "' under " +
+                                                        Where() + "; its curves are skipped");
+            }
             return false;
         }
         target.object = object;
@@ -421,7 +423,7 @@ bool Animator::Resolve(TrackTarget& target, const AnimationTrack& track,
     if (!target.binding) {
         target.binding = AnimationBindings::Find(track.componentType, track.componentProperty);
         if (!target.binding) {
-            target.missing = true;
+            target.unbindable = true;
             clip.WarnOnce("binding:" + track.componentType + "." + track.componentProperty,
                           "AnimationClip '" + clip.Name() + "': '" + track.componentType + "." +
                               track.componentProperty +
@@ -432,11 +434,13 @@ bool Animator::Resolve(TrackTarget& target, const AnimationTrack& track,
     if (!target.component) {
         Component* component = target.binding->find(*object);
         if (!component) {
-            target.missing = true;
-            clip.WarnOnce("component:" + track.path + ":" + track.componentType,
-                          "AnimationClip '" + clip.Name() + "': no " + track.componentType +
-                              " on '" + track.path + "' under " + Where() +
-                              "; its curves are skipped");
+            if (!target.reported) {
+                target.reported = true;
+                clip.WarnOnce("component:" + track.path + ":" + track.componentType,
+                              "AnimationClip '" + clip.Name() + "': no " + track.componentType +
+                                  " on '" + track.path + "' under " + Where() +
+                                  "; its curves are skipped");
+            }
             return false;
         }
         target.component = component;
@@ -561,10 +565,12 @@ void Animator::WriteValue(TrackTarget& target, const AnimationTrack& track,
         case Property::SizeDeltaY: {
             RectTransform* rect = object.GetRectTransform();
             if (!rect) {
-                target.missing = true;
-                clip.WarnOnce("rect:" + track.path,
-                              "AnimationClip '" + clip.Name() + "': '" + track.path +
-                                  "' has no rect transform; its size is not animated");
+                if (!target.reported) {
+                    target.reported = true;
+                    clip.WarnOnce("rect:" + track.path,
+                                  "AnimationClip '" + clip.Name() + "': '" + track.path +
+                                      "' has no rect transform; its size is not animated");
+                }
                 break;
             }
             Vec2 size = rect->SizeDelta();

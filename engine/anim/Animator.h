@@ -94,7 +94,11 @@ private:
         Ref<SceneObject> object;
         Ref<Component> component;
         const FloatBinding* binding = nullptr;
-        bool missing = false;  // looked for and not there: skipped until the state is re-entered
+        // No binding is registered for the property: skipped for the rest of the state. Missing
+        // objects and components are looked for again each step (parts of a rig may be added
+        // after its animation started).
+        bool unbindable = false;
+        bool reported = false;  // its absence is logged (once per clip and path)
     };
     struct LayerRuntime {
         int state = -1;

@@ -457,10 +457,16 @@ TEST_F(AnimatorTest, ComponentPropertiesGoThroughTheBindingRegistry) {
     clip->AddCurve("Body", "Dial", "value", AnimationCurve::Linear(0, 0, 1, 100));
     clip->AddCurve("Body/Arm", "Dial", "value", AnimationCurve::Constant(0, 1, 1));  // has none
     clip->AddCurve("Body", "Dial", "nonsense", AnimationCurve::Constant(0, 1, 1));
+    clip->AddCurve("Body/Late", Property::PositionX, AnimationCurve::Linear(0, 0, 1, 1));
     Make(Single(clip));
-    FancyDial& dial = Body().AddComponent<FancyDial>();  // derived classes match
-    E().RunFrames(30);
+    E().RunFrames(5);
+    // Parts added after the clip started are picked up; derived classes match their base.
+    FancyDial& dial = Body().AddComponent<FancyDial>();
+    SceneObject& late = Body().AddChild("Late");
+    E().RunFrames(25);
     EXPECT_NEAR(dial.value, 50, 1e-3);
+    EXPECT_NEAR(late.GetTransform().LocalPosition().x, 0.5f, 1e-4);
+    EXPECT_EQ(Log::CountContaining("no Dial on 'Body'"), 1u);
     const FloatBinding* binding = AnimationBindings::Find("Dial", "value");
     ASSERT_NE(binding, nullptr);
     EXPECT_EQ(binding->find(Body()), &dial);
