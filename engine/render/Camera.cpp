@@ -3,19 +3,39 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Platform.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 
 namespace engine {
+
+namespace {
+// Depth first over active objects, in the order of Engine::ActiveObjects(), without building
+// that list: the render step asks for the main camera every frame.
+void FindCameras(SceneObject& o, Camera*& tagged, Camera*& first) {
+    if (tagged || !o.ActiveSelf()) return;
+    for (const auto& c : o.Components()) {
+        auto* cam = dynamic_cast<Camera*>(c.get());
+        if (!cam || !cam->IsActiveAndEnabled()) continue;
+        if (o.Tag() == "MainCamera") {
+            tagged = cam;
+            return;
+        }
+        if (!first) first = cam;
+    }
+    for (const auto& child : o.Children()) FindCameras(*child, tagged, first);
+}
+}  // namespace
 
 Camera* Camera::Main() {
     Engine* e = Engine::CurrentOrNull();
     if (!e) return nullptr;
+    Camera* tagged = nullptr;
     Camera* first = nullptr;
-    for (Camera* c : e->FindActiveComponents<Camera>()) {
-        if (!c->IsActiveAndEnabled()) continue;
-        if (c->Owner().Tag() == "MainCamera") return c;
-        if (!first) first = c;
-    }
-    return first;
+    SceneManager& scenes = e->Scenes();
+    if (Scene* active = scenes.ActiveScene(); active && active->IsLoaded())
+        for (const auto& root : active->Roots()) FindCameras(*root, tagged, first);
+    for (const auto& root : scenes.PersistentScene().Roots()) FindCameras(*root, tagged, first);
+    return tagged ? tagged : first;
 }
 
 int Camera::PixelWidth() const {

@@ -5,7 +5,9 @@
 namespace engine {
 
 void SpriteMeshInstance::Draw(DrawList& out) {
-    if (!spriteMesh || !spriteMesh->GetSprite() || color.a <= 0) return;
+    if (!spriteMesh || !spriteMesh->GetSprite() || !spriteMesh->GetSprite()->GetTexture() ||
+        color.a <= 0)
+        return;
     const auto& vertices = spriteMesh->Vertices();
     const auto& uv = spriteMesh->Uv();
     DrawList::State state;

@@ -18,7 +18,7 @@ bool SpriteRenderer::WorldCorners(Vec2 corners[4]) const {
 
 void SpriteRenderer::Draw(DrawList& out) {
     Vec2 corners[4];
-    if (!WorldCorners(corners) || color.a <= 0) return;
+    if (!WorldCorners(corners) || !sprite->GetTexture() || color.a <= 0) return;
     DrawList::State state;
     state.texture = sprite->GetTexture().get();
     state.blend = blend;

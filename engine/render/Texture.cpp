@@ -13,6 +13,18 @@ Texture::Texture(int width, int height, bool mipChain)
       mipChain_(mipChain),
       bytes_(static_cast<std::size_t>(width_) * height_ * 4, 0) {}
 
+Texture::Texture(const Texture& other)
+    : std::enable_shared_from_this<Texture>(),
+      name(other.name),
+      filterMode(other.filterMode),
+      wrapMode(other.wrapMode),
+      readable(other.readable),
+      width_(other.width_),
+      height_(other.height_),
+      mipChain_(other.mipChain_),
+      bytes_(other.bytes_),
+      revision_(other.revision_) {}
+
 void Texture::Reinitialize(int width, int height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);

@@ -21,7 +21,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
 public:
     // A new texture is transparent black.
     Texture(int width, int height, bool mipChain = false);
-    Texture(const Texture&) = default;  // a copy holds its own pixels
+    // A copy holds its own pixels and has never been uploaded.
+    Texture(const Texture& other);
+    Texture& operator=(const Texture&) = default;
 
     int Width() const { return width_; }
     int Height() const { return height_; }

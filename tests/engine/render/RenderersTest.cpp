@@ -307,3 +307,23 @@ TEST_F(RenderersTest, SpritesOfOneTextureShareOneBatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderersTest, TheMainCameraIsTheTaggedOneElseTheFirstActive) {
+    Camera* first = nullptr;
+    Camera* tagged = nullptr;
+    LoadScene("Cams", [&](engine::Scene& s) {
+        s.CreateObject("Off").AddComponent<Camera>().SetEnabled(false);
+        first = &s.CreateObject("First").AddComponent<Camera>();
+        auto& holder = s.CreateObject("Holder");
+        auto& t = holder.AddChild("Tagged");
+        t.SetTag("MainCamera");
+        tagged = &t.AddComponent<Camera>();
+    });
+    EXPECT_EQ(Camera::Main(), tagged);
+    tagged->Owner().Parent()->SetActive(false);
+    EXPECT_EQ(Camera::Main(), first);
+}
+
+}  // namespace
