@@ -10,6 +10,14 @@
 
 namespace engine {
 
+SdlPlatformConfig SdlPlatformConfig::Windowed(int width, int height) {
+    SdlPlatformConfig c;
+    c.windowed = true;
+    c.window.width = width;
+    c.window.height = height;
+    return c;
+}
+
 SdlPlatform::SdlPlatform(Engine& engine, const SdlPlatformConfig& config)
     : engine_(engine), events_(SDL_INIT_EVENTS) {
     SetScreenSize(engine.Config().screenWidth, engine.Config().screenHeight);

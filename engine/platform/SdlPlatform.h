@@ -7,9 +7,9 @@
 // (Input::BeginFrame runs before any Input-phase system), so events pumped inside the frame
 // would arrive one frame late.
 //
-//   auto& platform = InstallSdlPlatform(engine, {.windowed = true});
-//   InstallRenderModule(engine);  // draws into platform.Window()
-//   while (!engine.HasQuit()) { platform.PumpEvents(); engine.Frame(seconds); }
+//   auto& platform = InstallSdlPlatform(engine, SdlPlatformConfig::Windowed());
+//   InstallRenderModule(engine);  // Auto: draws into platform.Window() unless the engine is
+//   headless while (!engine.HasQuit()) { platform.PumpEvents(); engine.Frame(seconds); }
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +30,9 @@ class Engine;
 struct SdlPlatformConfig {
     bool windowed = false;
     SdlWindowConfig window;
+
+    // A window of this size (0, 0: 1920 x 1080 when the desktop has room, else 1280 x 720).
+    static SdlPlatformConfig Windowed(int width = 0, int height = 0);
 };
 
 class SdlPlatform : public Platform {
