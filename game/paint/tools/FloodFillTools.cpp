@@ -1,0 +1,309 @@
+#include "game/paint/tools/FloodFillTools.h"
+
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "game/paint/Tintora.h"
+#include "game/paint/tools/CanvasView.h"
+
+namespace Tintora::Tools {
+
+namespace {
+
+struct Seed {
+    std::int32_t x, y;
+};
+
+// Scanline fill of the 4-connected region of pixels that `joins(x, y, offset)` accepts,
+// starting from a pixel it accepts. `write(y, xa, xb)` paints a run and must make its pixels
+// stop joining; that is all the marking the fill needs.
+template <typename Joins, typename Write>
+void ScanFill(const CanvasView& v, i64 sx, i64 sy, Joins&& joins, Write&& write) {
+    static std::vector<Seed> stack;  // kept between fills: no allocation once it has grown
+    stack.clear();
+    stack.push_back({static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)});
+    const i64 w = v.width, h = v.height;
+    while (!stack.empty()) {
+        const Seed s = stack.back();
+        stack.pop_back();
+        const i64 y = s.y;
+        const std::size_t rowOff = v.Offset(0, y);
+        if (!joins(rowOff + static_cast<std::size_t>(s.x) * 4)) continue;
+        i64 xa = s.x, xb = s.x;
+        while (xa > 0 && joins(rowOff + static_cast<std::size_t>(xa - 1) * 4)) --xa;
+        while (xb < w - 1 && joins(rowOff + static_cast<std::size_t>(xb + 1) * 4)) ++xb;
+        write(rowOff, xa, xb);
+        for (const i64 ny : {y - 1, y + 1}) {
+            if (ny < 0 || ny >= h) continue;
+            const std::size_t nOff = v.Offset(0, ny);
+            i64 x = xa;
+            while (x <= xb) {
+                if (!joins(nOff + static_cast<std::size_t>(x) * 4)) {
+                    ++x;
+                    continue;
+                }
+                stack.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(ny)});
+                while (x <= xb && joins(nOff + static_cast<std::size_t>(x) * 4)) ++x;
+            }
+        }
+    }
+}
+
+// The region a breadth-first walk from the seed reaches: neighbours join by `joins`, the seed
+// itself only as some neighbour's neighbour. A seed that joins is in the region exactly when a
+// neighbour joins too; a seed that does not join starts a region at each joining neighbour.
+template <typename Joins, typename Write>
+void FillFromSeed(const CanvasView& v, i64 x, i64 y, Joins&& joins, Write&& write) {
+    const i64 nx[4] = {x, x + 1, x - 1, x};
+    const i64 ny[4] = {y - 1, y, y, y + 1};
+    bool any = false;
+    for (int i = 0; i < 4; ++i)
+        if (v.Inside(nx[i], ny[i]) && joins(v.Offset(nx[i], ny[i]))) any = true;
+    if (!any) return;
+    if (joins(v.Offset(x, y))) {
+        ScanFill(v, x, y, joins, write);
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        if (v.Inside(nx[i], ny[i]) && joins(v.Offset(nx[i], ny[i])))
+            ScanFill(v, nx[i], ny[i], joins, write);
+}
+
+struct Rgba {
+    std::uint8_t c[4];
+    static Rgba At(const std::uint8_t* p) { return {{p[0], p[1], p[2], p[3]}}; }
+    static Rgba Of(engine::Color32 k) { return {{k.r, k.g, k.b, k.a}}; }
+    bool operator==(const Rgba& o) const {
+        return c[0] == o.c[0] && c[1] == o.c[1] && c[2] == o.c[2] && c[3] == o.c[3];
+    }
+    bool Black() const { return c[3] != 0 && c[0] == 0 && c[1] == 0 && c[2] == 0; }
+    std::uint32_t Word() const {
+        std::uint32_t w;
+        std::memcpy(&w, c, 4);
+        return w;
+    }
+};
+
+inline bool Within(std::uint8_t a, std::uint8_t b, int threshold) {
+    const int d = a > b ? a - b : b - a;
+    return d <= threshold;
+}
+
+// Everything a fill needs once it has decided to run.
+struct FillContext {
+    CanvasView v;
+    Rgba seed;
+    Rgba paint;
+    int threshold;
+};
+
+// Common start of the fills: the log line, a seed on the canvas and, for the mask fills, a
+// mask layer that covers the canvas.
+bool Begin(Tintora& canvas, const char* name, i64 x, i64 y, bool onMask, FillContext& ctx) {
+    engine::Log::Info(name);
+    ctx.v = CanvasView::Of(canvas);
+    if (!ctx.v.Inside(x, y)) return false;
+    if (onMask && !ctx.v.mask) {
+        engine::Log::Warning(std::string(name) +
+                             ": the mask layer is missing or smaller than the canvas");
+        return false;
+    }
+    const std::size_t off = ctx.v.Offset(x, y);
+    ctx.seed = Rgba::At(onMask ? ctx.v.mask + off : ctx.v.px + off);
+    ctx.paint = Rgba::Of(canvas.paintColor);
+    ctx.threshold = canvas.paintThreshold;
+    return true;
+}
+
+// The marking fills start from a new, zeroed lock mask; a pixel is marked once its byte is set.
+void ResetLock(Tintora& canvas, FillContext& ctx) {
+    canvas.lockMaskPixels.assign(ctx.v.bytes, 0);
+    ctx.v.lock = canvas.lockMaskPixels.data();
+}
+
+// Writes: the paint colour, optionally with the lock byte.
+auto PaintWriter(const FillContext& ctx, bool mark) {
+    return [v = ctx.v, color = ctx.paint.Word(), mark](std::size_t rowOff, i64 xa, i64 xb) {
+        FillPixels(v.px + rowOff + static_cast<std::size_t>(xa) * 4, xb - xa + 1, color);
+        if (mark)
+            for (i64 x = xa; x <= xb; ++x) v.lock[rowOff + static_cast<std::size_t>(x) * 4] = 1;
+    };
+}
+auto LockWriter(const FillContext& ctx) {
+    return [v = ctx.v](std::size_t rowOff, i64 xa, i64 xb) {
+        for (i64 x = xa; x <= xb; ++x) v.lock[rowOff + static_cast<std::size_t>(x) * 4] = 1;
+    };
+}
+
+}  // namespace
+
+void FloodFillTools::FloodFill(int x, int y, Tintora& canvas) {
+    FillContext ctx;
+    if (!Begin(canvas, "FloodFill", x, y, false, ctx)) return;
+    if ((!canvas.canDrawOnBlack && ctx.seed.Black()) || ctx.seed == ctx.paint) return;
+    const std::uint8_t* px = ctx.v.px;
+    const std::uint32_t seed = ctx.seed.Word();
+    FillFromSeed(
+        ctx.v, x, y, [px, seed](std::size_t off) { return Load32(px + off) == seed; },
+        PaintWriter(ctx, false));
+}
+
+void FloodFillTools::FloodFillAutoMaskWithThreshold(int x, int y, Tintora& canvas) {
+    FillContext ctx;
+    if (!Begin(canvas, "FloodFill", x, y, false, ctx)) return;
+    if ((!canvas.canDrawOnBlack && ctx.seed.Black()) || ctx.seed == ctx.paint) return;
+    const std::uint8_t* px = ctx.v.px;
+    const int t = ctx.threshold;
+    const Rgba paint = ctx.paint;
+    // Dark pixels are walls; pixels already in the paint colour are done.
+    FillFromSeed(
+        ctx.v, x, y,
+        [px, t, paint](std::size_t off) {
+            const std::uint8_t* p = px + off;
+            const bool light = p[0] >= t || p[1] >= t || p[2] >= t;
+            const bool painted = p[0] == paint.c[0] && p[1] == paint.c[1] && p[2] == paint.c[2];
+            return light && !painted;
+        },
+        PaintWriter(ctx, false));
+}
+
+void FloodFillTools::FloodFillWithTreshold(int x, int y, Tintora& canvas) {
+    FillContext ctx;
+    if (!Begin(canvas, "FloodFillWithThreshold", x, y, false, ctx)) return;
+    if ((!canvas.canDrawOnBlack && ctx.seed.Black()) || ctx.seed == ctx.paint) return;
+    ResetLock(canvas, ctx);
+    const std::uint8_t* px = ctx.v.px;
+    const std::uint8_t* lock = ctx.v.lock;
+    const int t = ctx.threshold;
+    const Rgba s = ctx.seed;
+    FillFromSeed(
+        ctx.v, x, y,
+        [px, lock, t, s](std::size_t off) {
+            const std::uint8_t* p = px + off;
+            return lock[off] == 0 && Within(p[0], s.c[0], t) && Within(p[1], s.c[1], t) &&
+                   Within(p[2], s.c[2], t) && Within(p[3], s.c[3], t);
+        },
+        PaintWriter(ctx, true));
+}
+
+void FloodFillTools::FloodFillMaskOnly(int x, int y, Tintora& canvas) {
+    FillContext ctx;
+    if (!Begin(canvas, "FloodFillMaskOnly", x, y, true, ctx)) return;
+    if (!canvas.canDrawOnBlack && ctx.seed.c[3] == 0) return;
+    ResetLock(canvas, ctx);
+    const std::uint8_t* mask = ctx.v.mask;
+    const std::uint8_t* lock = ctx.v.lock;
+    const std::uint32_t seed = ctx.seed.Word();
+    FillFromSeed(
+        ctx.v, x, y,
+        [mask, lock, seed](std::size_t off) {
+            return lock[off] == 0 && Load32(mask + off) == seed;
+        },
+        PaintWriter(ctx, true));
+}
+
+void FloodFillTools::FloodFillMaskOnlyWithThreshold(int x, int y, Tintora& canvas) {
+    FillContext ctx;
+    if (!Begin(canvas, "FloodFillMaskOnlyWithThreshold", x, y, true, ctx)) return;
+    // As designed: this one refuses a seed whose mask alpha is set (FloodFillMaskOnly refuses
+    // one whose alpha is 0).
+    if ((!canvas.canDrawOnBlack && ctx.seed.c[3] != 0) || ctx.seed == ctx.paint) return;
+    ResetLock(canvas, ctx);
+    const std::uint8_t* mask = ctx.v.mask;
+    const std::uint8_t* lock = ctx.v.lock;
+    const int t = ctx.threshold;
+    const Rgba s = ctx.seed;
+    FillFromSeed(
+        ctx.v, x, y,
+        [mask, lock, t, s](std::size_t off) {
+            const std::uint8_t* m = mask + off;
+            return lock[off] == 0 && Within(m[0], s.c[0], t) && Within(m[1], s.c[1], t) &&
+                   Within(m[2], s.c[2], t) && Within(m[3], s.c[3], t);
+        },
+        PaintWriter(ctx, true));
+}
+
+namespace {
+
+// Each channel equals the seed's or the paint colour's.
+inline bool EqualsSeedOrPaint(const std::uint8_t* p, const Rgba& s, const Rgba& k) {
+    for (int c = 0; c < 4; ++c)
+        if (p[c] != s.c[c] && p[c] != k.c[c]) return false;
+    return true;
+}
+
+}  // namespace
+
+void FloodFillTools::LockAreaFill(int x, int y, Tintora& canvas) {
+    FillContext ctx;
+    if (!Begin(canvas, "LockAreaFill", x, y, false, ctx)) return;
+    if (!canvas.canDrawOnBlack && ctx.seed.Black()) return;
+    ResetLock(canvas, ctx);
+    const std::uint8_t* px = ctx.v.px;
+    const std::uint8_t* lock = ctx.v.lock;
+    const Rgba s = ctx.seed, k = ctx.paint;
+    FillFromSeed(
+        ctx.v, x, y,
+        [px, lock, s, k](std::size_t off) {
+            return lock[off] == 0 && EqualsSeedOrPaint(px + off, s, k);
+        },
+        LockWriter(ctx));
+}
+
+void FloodFillTools::LockAreaFillMaskOnly(int x, int y, Tintora& canvas) {
+    FillContext ctx;
+    if (!Begin(canvas, "LockAreaFillMaskOnly", x, y, true, ctx)) return;
+    if (!canvas.canDrawOnBlack && ctx.seed.Black()) return;
+    ResetLock(canvas, ctx);
+    const std::uint8_t* mask = ctx.v.mask;
+    const std::uint8_t* lock = ctx.v.lock;
+    const Rgba s = ctx.seed, k = ctx.paint;
+    FillFromSeed(
+        ctx.v, x, y,
+        [mask, lock, s, k](std::size_t off) {
+            return lock[off] == 0 && EqualsSeedOrPaint(mask + off, s, k);
+        },
+        LockWriter(ctx));
+}
+
+void FloodFillTools::LockMaskFillWithThreshold(int x, int y, Tintora& canvas) {
+    FillContext ctx;
+    if (!Begin(canvas, "LockMaskFillWithTreshold", x, y, false, ctx)) return;
+    if (!canvas.canDrawOnBlack && ctx.seed.Black()) return;
+    ResetLock(canvas, ctx);
+    const std::uint8_t* px = ctx.v.px;
+    const std::uint8_t* lock = ctx.v.lock;
+    const int t = ctx.threshold;
+    const Rgba s = ctx.seed, k = ctx.paint;
+    FillFromSeed(
+        ctx.v, x, y,
+        [px, lock, t, s, k](std::size_t off) {
+            if (lock[off] != 0) return false;
+            const std::uint8_t* p = px + off;
+            for (int c = 0; c < 4; ++c)
+                if (!Within(p[c], s.c[c], t) && !Within(p[c], k.c[c], t)) return false;
+            return true;
+        },
+        LockWriter(ctx));
+}
+
+void FloodFillTools::LockAreaFillWithThresholdMaskOnly(int x, int y, Tintora& canvas) {
+    FillContext ctx;
+    if (!Begin(canvas, "LockAreaFillWithThresholdMaskOnly", x, y, true, ctx)) return;
+    if (!canvas.canDrawOnBlack && ctx.seed.Black()) return;
+    ResetLock(canvas, ctx);
+    const std::uint8_t* mask = ctx.v.mask;
+    const std::uint8_t* lock = ctx.v.lock;
+    const int t = ctx.threshold;
+    const Rgba s = ctx.seed;
+    FillFromSeed(
+        ctx.v, x, y,
+        [mask, lock, t, s](std::size_t off) {
+            const std::uint8_t* m = mask + off;
+            return lock[off] == 0 && Within(m[0], s.c[0], t) && Within(m[1], s.c[1], t) &&
+                   Within(m[2], s.c[2], t) && Within(m[3], s.c[3], t);
+        },
+        LockWriter(ctx));
+}
+
+}  // namespace Tintora::Tools

@@ -1,0 +1,547 @@
+// Vector brushes: the span-filled discs, the rectangles and the skipping line walk against the
+// straightforward reading (every pixel of the 2r x 2r square in scan order, every point of the
+// walk), on random canvases, plus the edges a player would notice.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "game/paint/Tintora.h"
+#include "game/paint/tools/ToolTestSupport.h"
+#include "game/paint/tools/VectorBrushesTools.h"
+
+using namespace paint_test;
+using Tintora::Tools::VectorBrushesTools;
+using Canvas = Tintora::Tintora;
+using engine::Vec2;
+
+namespace ref {
+
+bool Inside(const Canvas& c, long x, long y) {
+    return x >= 0 && y >= 0 && x < c.texWidth && y < c.texHeight;
+}
+std::size_t Off(const Canvas& c, long x, long y) {
+    return (static_cast<std::size_t>(y) * c.texWidth + x) * 4;
+}
+bool Masked(const Canvas& c, std::size_t off) {
+    return !c.canDrawOnBlack && c.useMaskLayerOnly && c.maskPixels[off + 3] != 0;
+}
+bool LockedOut(const Canvas& c, std::size_t off) {
+    return c.useLockArea && c.lockMaskPixels[off] != 1;
+}
+std::uint8_t Blend(std::uint8_t a, std::uint8_t b, float t) {
+    t = std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
+    const float fa = a, fb = b;
+    return static_cast<std::uint8_t>(fa + (fb - fa) * t);
+}
+long Mod(long a, long m) {
+    return ((a % m) + m) % m;
+}
+std::size_t PatternK(const Canvas& c, long x, long y) {
+    const long w = c.customPatternWidth;
+    const long l = static_cast<long>(c.patternBrushBytes.size());
+    return static_cast<std::size_t>(Mod((Mod(y, w) + Mod(x, w) * w) * 4, l));
+}
+
+// The disc exactly as described: 4 r^2 indices, row = i div 2r, column = i mod 2r.
+void Circle(Canvas& c, int x, int y, bool pattern) {
+    const long r = c.brushSize;
+    if (!c.canDrawOnBlack && Inside(c, x, y)) {
+        const std::uint8_t* p = &c.pixels[Off(c, x, y)];
+        if (p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] != 0) return;
+    }
+    if (4 * r * r <= 0 || r < 0) return;  // negative radii draw nothing
+    if (pattern && c.patternBrushBytes.empty()) return;
+    const float tPlain = c.brushAlphaStrength * c.paintColor.a / 255.0f;
+    for (long i = 0; i < 4 * r * r; ++i) {
+        const long row = i / (2 * r), column = i % (2 * r);
+        const long dx = column - r, dy = row - r;
+        if (!(dx * dx + dy * dy < r * r)) continue;
+        const long px = x + dx, py = y + dy;
+        if (!Inside(c, px, py)) continue;
+        const std::size_t off = Off(c, px, py);
+        if (Masked(c, off)) return;
+        if (LockedOut(c, off)) continue;
+        std::uint8_t* p = &c.pixels[off];
+        const std::uint8_t color[4] = {c.paintColor.r, c.paintColor.g, c.paintColor.b,
+                                       c.paintColor.a};
+        const std::uint8_t* target = pattern ? &c.patternBrushBytes[PatternK(c, px, py)] : color;
+        const float t = pattern ? c.brushAlphaStrength * target[3] / 255.0f : tPlain;
+        for (int k = 0; k < 4; ++k)
+            p[k] = c.useAdditiveColors ? Blend(p[k], target[k], t) : target[k];
+    }
+}
+
+void Rectangle(Canvas& c, int px, int py, bool pattern) {
+    const long w = c.customBrushWidth, h = c.customBrushHeight;
+    if (h <= 0) return;
+    if (pattern && c.patternBrushBytes.empty()) return;
+    const long left = px - w / 2, bottom = py - h / 2;
+    for (long j = 0; j < h; ++j) {
+        for (long i = 0; i < w; ++i) {
+            const long x = left + i, y = bottom + j;
+            if (!Inside(c, x, y)) continue;
+            const std::size_t off = Off(c, x, y);
+            if (Masked(c, off)) continue;
+            const std::uint8_t color[4] = {c.paintColor.r, c.paintColor.g, c.paintColor.b,
+                                           c.paintColor.a};
+            const std::uint8_t* target = pattern ? &c.patternBrushBytes[PatternK(c, x, y)] : color;
+            std::memcpy(&c.pixels[off], target, 4);
+        }
+    }
+}
+
+// Every point of the walk; a counter from 0 stamps when it exceeds the spacing.
+template <typename Stamp>
+void Walk(Vec2 start, Vec2 end, long spacing, Stamp stamp) {
+    long x0 = static_cast<long>(start.x), y0 = static_cast<long>(start.y);
+    const long x1 = static_cast<long>(end.x), y1 = static_cast<long>(end.y);
+    const long sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const long dx = std::labs(x1 - x0), dy = std::labs(y1 - y0);
+    long err = dx - dy;
+    long counter = 0;
+    while (true) {
+        if (++counter > spacing) {
+            stamp(static_cast<int>(x0), static_cast<int>(y0));
+            counter = 0;
+        }
+        if (x0 == x1 && y0 == y1) break;
+        const long e2 = 2 * err;
+        if (e2 > -dy) {
+            err -= dy;
+            x0 += sx;
+        }
+        if (e2 < dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+}  // namespace ref
+
+namespace {
+
+// A random canvas with random brush settings, a mask with scattered masked pixels and a lock
+// mask of 0, 1 and other bytes.
+void Randomise(Rng& rng, Canvas& c) {
+    const int w = rng.Int(1, 48), h = rng.Int(1, 48);
+    SetUpCanvas(c, w, h);
+    RandomImage(rng, c.pixels, w, h, 5);
+    c.paintColor = {rng.Byte(), rng.Byte(), rng.Byte(),
+                    rng.Chance(0.3) ? std::uint8_t{255} : rng.Byte()};
+    if (rng.Chance(0.15)) c.paintColor = {0, 0, 0, 255};
+    c.brushSize = rng.Chance(0.1) ? rng.Int(-4, 0) : rng.Int(1, 30);
+    c.useAdditiveColors = rng.Chance(0.5);
+    c.brushAlphaStrength = rng.Chance(0.2) ? rng.Float(-0.5f, 2.0f) : rng.Float(0, 1);
+    c.canDrawOnBlack = rng.Chance(0.5);
+    c.useMaskLayerOnly = rng.Chance(0.5);
+    c.maskPixels.assign(c.pixels.size(), 0);
+    for (std::size_t i = 3; i < c.maskPixels.size(); i += 4)
+        if (rng.Chance(0.02)) c.maskPixels[i] = rng.Byte();
+    c.useLockArea = rng.Chance(0.3);
+    c.lockMaskPixels.assign(c.pixels.size(), 0);
+    for (std::size_t i = 0; i < c.lockMaskPixels.size(); i += 4)
+        c.lockMaskPixels[i] = static_cast<std::uint8_t>(rng.Chance(0.8) ? 1 : rng.Int(0, 3));
+    const int pw = rng.Int(1, 9);
+    c.customPatternWidth = c.customPatternHeight = pw;
+    RandomBytes(rng, c.patternBrushBytes, static_cast<std::size_t>(pw) * pw * 4);
+    c.customBrushWidth = rng.Chance(0.1) ? rng.Int(-3, 0) : rng.Int(1, 20);
+    c.customBrushHeight = rng.Chance(0.1) ? rng.Int(-3, 0) : rng.Int(1, 20);
+}
+
+Canvas Copy(const Canvas& c) {
+    Canvas d;
+    d.texWidth = c.texWidth;
+    d.texHeight = c.texHeight;
+    d.pixels = c.pixels;
+    d.maskPixels = c.maskPixels;
+    d.lockMaskPixels = c.lockMaskPixels;
+    d.paintColor = c.paintColor;
+    d.brushSize = c.brushSize;
+    d.useAdditiveColors = c.useAdditiveColors;
+    d.brushAlphaStrength = c.brushAlphaStrength;
+    d.canDrawOnBlack = c.canDrawOnBlack;
+    d.useMaskLayerOnly = c.useMaskLayerOnly;
+    d.useLockArea = c.useLockArea;
+    d.customPatternWidth = c.customPatternWidth;
+    d.customPatternHeight = c.customPatternHeight;
+    d.patternBrushBytes = c.patternBrushBytes;
+    d.customBrushWidth = c.customBrushWidth;
+    d.customBrushHeight = c.customBrushHeight;
+    return d;
+}
+
+class VectorBrushes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::Clear();
+        engine::Log::SetEchoToStderr(false);
+    }
+    void TearDown() override { engine::Log::SetEchoToStderr(true); }
+};
+
+}  // namespace
+
+// --- Differential: the shipped spans write the same bytes as the plain reading -----------------
+
+TEST_F(VectorBrushes, DiscsMatchTheStraightforwardReadingOnRandomCanvases) {
+    for (int round = 0; round < 3000; ++round) {
+        Rng rng(1000 + round);
+        Canvas mine;
+        Randomise(rng, mine);
+        Canvas theirs = Copy(mine);
+        const int r = std::max(mine.brushSize, 1);
+        const int x = rng.Int(-r - 3, mine.texWidth + r + 2),
+                  y = rng.Int(-r - 3, mine.texHeight + r + 2);
+        const bool pattern = rng.Chance(0.5);
+        if (pattern) {
+            VectorBrushesTools::DrawPatternCircle(x, y, mine);
+        } else {
+            VectorBrushesTools::DrawCircle(x, y, mine);
+        }
+        ref::Circle(theirs, x, y, pattern);
+        ASSERT_EQ(FirstDifference(mine.pixels, theirs.pixels, mine.texWidth), "")
+            << Describe(1000, round) << (pattern ? " pattern" : " plain") << " r " << mine.brushSize
+            << " at " << x << "," << y;
+    }
+}
+
+TEST_F(VectorBrushes, RectanglesMatchTheStraightforwardReading) {
+    for (int round = 0; round < 1500; ++round) {
+        Rng rng(5000 + round);
+        Canvas mine;
+        Randomise(rng, mine);
+        Canvas theirs = Copy(mine);
+        const int x = rng.Int(-25, mine.texWidth + 25), y = rng.Int(-25, mine.texHeight + 25);
+        const bool pattern = rng.Chance(0.5);
+        if (pattern)
+            VectorBrushesTools::DrawPatternRectangle(x, y, mine);
+        else
+            VectorBrushesTools::DrawRectangle(x, y, mine);
+        ref::Rectangle(theirs, x, y, pattern);
+        ASSERT_EQ(FirstDifference(mine.pixels, theirs.pixels, mine.texWidth), "")
+            << Describe(5000, round);
+    }
+}
+
+TEST_F(VectorBrushes, LinesMatchTheFullWalkEvenWhenTheirEndsLieFarOff) {
+    for (int round = 0; round < 1500; ++round) {
+        Rng rng(9000 + round);
+        Canvas mine;
+        Randomise(rng, mine);
+        Canvas theirs = Copy(mine);
+        // Ends up to a few hundred pixels away: the shipped walk skips to the stamps that reach.
+        const float span = rng.Chance(0.5) ? 60.0f : 400.0f;
+        const Vec2 a{rng.Float(-span, span), rng.Float(-span, span)};
+        const Vec2 b{rng.Float(-span, span), rng.Float(-span, span)};
+        const int kind = rng.Int(0, 2);
+        if (kind == 0) {
+            VectorBrushesTools::DrawLine(a, b, mine);
+            ref::Walk(a, b, theirs.brushSize >> 1,
+                      [&](int x, int y) { ref::Circle(theirs, x, y, false); });
+        } else if (kind == 1) {
+            VectorBrushesTools::DrawLineWithPattern(a, b, mine);
+            ref::Walk(a, b, theirs.brushSize >> 1,
+                      [&](int x, int y) { ref::Circle(theirs, x, y, true); });
+        } else {
+            VectorBrushesTools::DrawLineWithVectorBrush(a, b, mine);
+            const long spacing =
+                std::min(theirs.customBrushWidth / 2, theirs.customBrushHeight / 2);
+            ref::Walk(a, b, spacing, [&](int x, int y) { ref::Rectangle(theirs, x, y, false); });
+        }
+        ASSERT_EQ(FirstDifference(mine.pixels, theirs.pixels, mine.texWidth), "")
+            << Describe(9000, round) << " kind " << kind << " from " << a.x << "," << a.y << " to "
+            << b.x << "," << b.y;
+    }
+}
+
+TEST_F(VectorBrushes, RectangleLinesPaintedAsOneUnionMatchTheStamps) {
+    for (int round = 0; round < 800; ++round) {
+        Rng rng(13000 + round);
+        Canvas mine;
+        Randomise(rng, mine);
+        Canvas theirs = Copy(mine);
+        const Vec2 a{rng.Float(-80, 80), rng.Float(-80, 80)};
+        const Vec2 b{rng.Float(-80, 80), rng.Float(-80, 80)};
+        VectorBrushesTools::DrawLineWithVectorBrushAsUnion(a, b, mine);
+        const long spacing = std::min(theirs.customBrushWidth / 2, theirs.customBrushHeight / 2);
+        if (theirs.customBrushWidth > 0)
+            ref::Walk(a, b, spacing, [&](int x, int y) { ref::Rectangle(theirs, x, y, false); });
+        ASSERT_EQ(FirstDifference(mine.pixels, theirs.pixels, mine.texWidth), "")
+            << Describe(13000, round);
+    }
+}
+
+// --- What a player sees
+// ------------------------------------------------------------------------------
+
+namespace {
+
+Canvas Blank(int w, int h) {
+    Canvas c;
+    SetUpCanvas(c, w, h);
+    c.paintColor = {255, 0, 0, 255};
+    c.useAdditiveColors = false;
+    return c;
+}
+
+int PaintedCount(const Canvas& c) {
+    int n = 0;
+    for (std::size_t i = 0; i < c.pixels.size(); i += 4) n += c.pixels[i + 3] != 0;
+    return n;
+}
+
+bool Painted(const Canvas& c, int x, int y) {
+    return c.pixels[(static_cast<std::size_t>(y) * c.texWidth + x) * 4 + 3] != 0;
+}
+
+}  // namespace
+
+TEST_F(VectorBrushes, SmallRadiiPaintThePixelAndTheThreeByThreeBlock) {
+    Canvas one = Blank(9, 9);
+    one.brushSize = 1;
+    VectorBrushesTools::DrawCircle(4, 4, one);
+    EXPECT_EQ(PaintedCount(one), 1);
+    EXPECT_TRUE(Painted(one, 4, 4));
+
+    Canvas two = Blank(9, 9);
+    two.brushSize = 2;
+    VectorBrushesTools::DrawCircle(4, 4, two);
+    EXPECT_EQ(PaintedCount(two), 9);
+    for (int y = 3; y <= 5; ++y)
+        for (int x = 3; x <= 5; ++x) EXPECT_TRUE(Painted(two, x, y));
+}
+
+TEST_F(VectorBrushes, ZeroNegativeAndHugeSizesAreSafe) {
+    for (int r : {0, -1, -24, INT_MIN}) {
+        Canvas c = Blank(16, 16);
+        c.brushSize = r;
+        VectorBrushesTools::DrawCircle(8, 8, c);
+        VectorBrushesTools::DrawLine({0, 0}, {15, 15}, c);
+        EXPECT_EQ(PaintedCount(c), 0) << "radius " << r;
+    }
+    Canvas huge = Blank(16, 16);
+    huge.brushSize = INT_MAX;
+    VectorBrushesTools::DrawCircle(INT_MIN, INT_MAX, huge);
+    EXPECT_EQ(PaintedCount(huge), 0);  // the disc lies beyond the canvas: it doesn't reach
+    VectorBrushesTools::DrawCircle(8, 8, huge);
+    EXPECT_EQ(PaintedCount(huge), 256);
+    for (auto [w, h] :
+         {std::pair{INT_MAX, 3}, {3, INT_MAX}, {-5, 7}, {7, -5}, {INT_MIN, INT_MIN}}) {
+        Canvas c = Blank(16, 16);
+        c.customBrushWidth = w;
+        c.customBrushHeight = h;
+        VectorBrushesTools::DrawRectangle(8, 8, c);
+        VectorBrushesTools::DrawLineWithVectorBrush({-1e9f, 3}, {1e9f, 5}, c);
+        if (w <= 0 || h <= 0) {
+            EXPECT_EQ(PaintedCount(c), 0);
+        }
+    }
+}
+
+TEST_F(VectorBrushes, ADiscOnTheCornerPaintsOnlyTheQuarterInside) {
+    Canvas c = Blank(20, 20);
+    c.brushSize = 5;
+    VectorBrushesTools::DrawCircle(0, 0, c);
+    // dx, dy in 0..4 with dx^2 + dy^2 < 25.
+    int expected = 0;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) expected += x * x + y * y < 25;
+    EXPECT_EQ(PaintedCount(c), expected);
+}
+
+TEST_F(VectorBrushes, AnOpaqueBlackCentreStopsTheDiscButATransparentOneDoesNot) {
+    for (std::uint8_t alpha : {std::uint8_t{255}, std::uint8_t{0}}) {
+        Canvas c = Blank(12, 12);
+        c.brushSize = 3;
+        c.canDrawOnBlack = false;
+        for (std::size_t i = 0; i < c.pixels.size(); i += 4) c.pixels[i + 3] = 255;  // opaque white
+        for (std::size_t i = 0; i < c.pixels.size(); i += 4)
+            c.pixels[i] = c.pixels[i + 1] = c.pixels[i + 2] = 255;
+        std::uint8_t* centre = &c.pixels[(6 * 12 + 6) * 4];
+        centre[0] = centre[1] = centre[2] = 0;
+        centre[3] = alpha;
+        VectorBrushesTools::DrawCircle(6, 6, c);
+        const bool painted = c.pixels[(6 * 12 + 7) * 4 + 1] == 0;  // a neighbour turned red
+        EXPECT_EQ(painted, alpha == 0) << "alpha " << int(alpha);
+    }
+}
+
+TEST_F(VectorBrushes, AMaskedPixelEndsTheDiscButARectangleOnlySkipsIt) {
+    Canvas c = Blank(15, 15);
+    c.brushSize = 4;
+    c.canDrawOnBlack = false;
+    c.useMaskLayerOnly = true;
+    c.maskPixels.assign(c.pixels.size(), 0);
+    c.maskPixels[(7 * 15 + 7) * 4 + 3] = 255;  // the centre is masked
+    VectorBrushesTools::DrawCircle(7, 7, c);
+    // Rows dy = -3 .. -1 were painted before the scan reached the centre row, then nothing.
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 15; ++x) {
+            const int dx = x - 7, dy = y - 7;
+            const bool inDisc = dx * dx + dy * dy < 16;
+            const bool before = dy < 0 || (dy == 0 && dx < 0);
+            EXPECT_EQ(Painted(c, x, y), inDisc && before) << x << "," << y;
+        }
+
+    Canvas r = Blank(15, 15);
+    r.canDrawOnBlack = false;
+    r.useMaskLayerOnly = true;
+    r.maskPixels = c.maskPixels;
+    r.customBrushWidth = r.customBrushHeight = 5;
+    VectorBrushesTools::DrawRectangle(7, 7, r);
+    EXPECT_EQ(PaintedCount(r), 24);
+    EXPECT_FALSE(Painted(r, 7, 7));
+}
+
+TEST_F(VectorBrushes, AdditiveDiscsConvergeOnTheBrushColourWithoutOvershooting) {
+    Canvas c = Blank(9, 9);
+    c.brushSize = 3;
+    c.useAdditiveColors = true;
+    c.brushAlphaStrength = 0.5f;
+    c.paintColor = {200, 100, 255, 255};
+    std::uint8_t previous[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 40; ++i) {
+        VectorBrushesTools::DrawCircle(4, 4, c);
+        const std::uint8_t* p = &c.pixels[(4 * 9 + 4) * 4];
+        const std::uint8_t target[4] = {200, 100, 255, 255};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_GE(p[k], previous[k]);
+            EXPECT_LE(p[k], target[k]);
+            previous[k] = p[k];
+        }
+    }
+    // Truncation leaves the last step short: a channel rising to 255 at t = 0.5 stops at 254.
+    EXPECT_EQ(previous[0], 199);
+    EXPECT_EQ(previous[1], 99);
+    EXPECT_EQ(previous[2], 254);
+    EXPECT_EQ(previous[3], 254);
+}
+
+TEST_F(VectorBrushes, PatternsAreAnchoredToTheCanvasNotToTheStamp) {
+    Canvas a = Blank(32, 32);
+    a.brushSize = 6;
+    a.customPatternWidth = a.customPatternHeight = 5;
+    Rng rng(7);
+    RandomBytes(rng, a.patternBrushBytes, 5 * 5 * 4);
+    for (std::size_t i = 3; i < a.patternBrushBytes.size(); i += 4) a.patternBrushBytes[i] = 255;
+    Canvas b = Copy(a);
+    VectorBrushesTools::DrawPatternCircle(10, 10, a);
+    VectorBrushesTools::DrawPatternCircle(13, 12, b);
+    int shared = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            if (!Painted(a, x, y) || !Painted(b, x, y)) continue;
+            ++shared;
+            const std::size_t off = (static_cast<std::size_t>(y) * 32 + x) * 4;
+            // Column x mod 5, row y mod 5 of the column-major pattern.
+            const std::size_t k = ((y % 5) + (x % 5) * 5) * 4;
+            for (int ch = 0; ch < 4; ++ch) {
+                EXPECT_EQ(a.pixels[off + ch], b.pixels[off + ch]);
+                EXPECT_EQ(a.pixels[off + ch], a.patternBrushBytes[k + ch]);
+            }
+        }
+    EXPECT_GT(shared, 50);
+}
+
+TEST_F(VectorBrushes, ALineOfLengthZeroStampsOnlyWhenTheSpacingIsZero) {
+    Canvas c = Blank(20, 20);
+    c.brushSize = 4;  // spacing 2
+    VectorBrushesTools::DrawLine({10, 10}, {10.9f, 10.5f}, c);
+    EXPECT_EQ(PaintedCount(c), 0);
+    c.brushSize = 1;  // spacing 0: every point, the first included
+    VectorBrushesTools::DrawLine({10, 10}, {10, 10}, c);
+    EXPECT_EQ(PaintedCount(c), 1);
+}
+
+TEST_F(VectorBrushes, PatternRectanglesLogEveryCallAndEmptyPatternsDrawNothing) {
+    Canvas c = Blank(10, 10);
+    c.customBrushWidth = c.customBrushHeight = 4;
+    VectorBrushesTools::DrawPatternRectangle(5, 5, c);
+    VectorBrushesTools::DrawPatternRectangle(50, 50, c);
+    EXPECT_EQ(engine::Log::CountExact("DrawPatternRectangle"), 2u);
+    EXPECT_EQ(PaintedCount(c), 0);
+    c.brushSize = 3;
+    VectorBrushesTools::DrawPatternCircle(5, 5, c);
+    EXPECT_EQ(PaintedCount(c), 0);
+}
+
+TEST_F(VectorBrushes, BuffersSmallerThanTheCanvasAreNeverOverrun) {
+    // The drawable area is what the pixel buffer holds; a short mask or lock counts as absent.
+    Canvas c = Blank(16, 16);
+    c.pixels.resize(16 * 5 * 4 + 7);  // five whole rows and a stub
+    c.maskPixels.assign(10, 255);
+    c.lockMaskPixels.assign(3, 1);
+    c.useMaskLayerOnly = true;
+    c.canDrawOnBlack = false;
+    c.brushSize = 30;
+    c.patternBrushBytes.assign(9, 200);  // two whole pixels and a stub
+    c.customPatternWidth = 7;
+    c.customPatternHeight = 7;
+    c.customBrushWidth = c.customBrushHeight = 40;
+    VectorBrushesTools::DrawCircle(8, 8, c);
+    VectorBrushesTools::DrawPatternCircle(8, 8, c);
+    VectorBrushesTools::DrawRectangle(8, 3, c);
+    VectorBrushesTools::DrawPatternRectangle(8, 3, c);
+    VectorBrushesTools::DrawLineWithVectorBrush({-100, -100}, {100, 100}, c);
+    c.useLockArea = true;  // a lock mask too short to cover the canvas locks everything out
+    const std::vector<std::uint8_t> before = c.pixels;
+    VectorBrushesTools::DrawCircle(8, 2, c);
+    EXPECT_EQ(c.pixels, before);
+}
+
+TEST_F(VectorBrushes, HostileCallsStayInsideTheirBuffers) {
+    // Run under the sanitizers: any read or write outside a buffer fails the run.
+    Rng rng(77);
+    const int extremes[] = {0,     1,      -1,     INT_MAX, INT_MIN, INT_MAX / 2, -INT_MAX / 2,
+                            46341, -46341, 1 << 20};
+    const float fextremes[] = {0.0f,     -0.0f,     1e30f,         -1e30f,         NAN,
+                               INFINITY, -INFINITY, 2147483648.0f, -2147483904.0f, 3.5f};
+    for (int round = 0; round < 400; ++round) {
+        Canvas c;
+        Randomise(rng, c);
+        auto pick = [&] { return rng.Chance(0.5) ? extremes[rng.Int(0, 9)] : rng.Int(-100, 100); };
+        auto fpick = [&] {
+            return rng.Chance(0.5) ? fextremes[rng.Int(0, 9)] : rng.Float(-200, 200);
+        };
+        if (rng.Chance(0.3)) c.brushSize = pick();
+        if (rng.Chance(0.3)) c.customBrushWidth = pick();
+        if (rng.Chance(0.3)) c.customBrushHeight = pick();
+        if (rng.Chance(0.2)) c.customPatternWidth = pick();
+        if (rng.Chance(0.2)) c.customPatternHeight = pick();
+        if (rng.Chance(0.2)) c.brushAlphaStrength = fpick();
+        if (rng.Chance(0.2)) c.patternBrushBytes.resize(static_cast<std::size_t>(rng.Int(0, 30)));
+        if (rng.Chance(0.1)) c.texHeight = pick();
+        if (rng.Chance(0.1)) c.texWidth = pick();
+        // Big radii only on small canvases keep the run short; the clipping is what is tested.
+        if (c.brushSize > 4096 && rng.Chance(0.5)) c.brushSize = rng.Int(1, 64);
+        switch (rng.Int(0, 6)) {
+            case 0:
+                VectorBrushesTools::DrawCircle(pick(), pick(), c);
+                break;
+            case 1:
+                VectorBrushesTools::DrawPatternCircle(pick(), pick(), c);
+                break;
+            case 2:
+                VectorBrushesTools::DrawRectangle(pick(), pick(), c);
+                break;
+            case 3:
+                VectorBrushesTools::DrawPatternRectangle(pick(), pick(), c);
+                break;
+            case 4:
+                VectorBrushesTools::DrawLine({fpick(), fpick()}, {fpick(), fpick()}, c);
+                break;
+            case 5:
+                VectorBrushesTools::DrawLineWithPattern({fpick(), fpick()}, {fpick(), fpick()}, c);
+                break;
+            default:
+                VectorBrushesTools::DrawLineWithVectorBrush({fpick(), fpick()}, {fpick(), fpick()},
+                                                            c);
+                break;
+        }
+    }
+}
