@@ -18,6 +18,7 @@ using Tintora::Tools::VectorBrushesTools;
 using Canvas = Tintora::Tintora;
 using engine::Vec2;
 
+namespace {
 namespace ref {
 
 bool Inside(const Canvas& c, long x, long y) {
@@ -122,6 +123,7 @@ void Walk(Vec2 start, Vec2 end, long spacing, Stamp stamp) {
 }
 
 }  // namespace ref
+}  // namespace
 
 namespace {
 
