@@ -11,6 +11,7 @@
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/RawImage.h"
 #include "game/paint/PaintUndoManager.h"
 #include "game/paint/tools/BitmapBrushesTools.h"
 #include "game/paint/tools/CanvasView.h"
@@ -377,7 +378,13 @@ void Tintora::ShowThroughRawImage() {
 }
 
 void Tintora::ShowTextureThroughRawImage() {
-    Log::Warning("TTR: createCanvasMesh is set but the object has no raw image to show the canvas");
+    auto* raw = GetComponent<engine::RawImage>();
+    if (!raw) {
+        Log::Warning("TTR: createCanvasMesh is set but the object has no raw image to show the canvas");
+        return;
+    }
+    raw->texture = tex;
+    raw->SetEnabled(true);
 }
 
 // --- Frames

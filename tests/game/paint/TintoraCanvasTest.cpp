@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/ui/RawImage.h"
 #include "game/paint/CanvasFixture.h"
 #include "game/paint/tools/FloodFillTools.h"
 #include "game/paint/tools/VectorBrushesTools.h"
@@ -410,4 +411,43 @@ TEST_F(CanvasSetUp, ImagesAreReadIntoTheirBuffersByte_for_byte) {
     EXPECT_EQ(copy, canvas.undoPixels);
     EXPECT_TRUE(canvas.CompareThreshold(10, 138));
     EXPECT_FALSE(canvas.CompareThreshold(10, 139));
+}
+
+TEST_F(CanvasSetUp, ACanvasMeshIsBuiltFromTheRectAndShownThroughARawImage) {
+    LoadScene("Quad", [this](engine::Scene& scene) {
+        auto& cameraObject = scene.CreateObject("Main Camera");
+        cameraObject.GetTransform().SetPosition({0, 0, -10});
+        cameraObject.AddComponent<engine::Camera>();
+        auto& board = scene.CreateObject("Board");
+        board.GetTransform().SetLocalScale({0.02f, 0.02f, 1});
+        auto& quad = board.AddChild("Canvas");
+        quad.AddRectTransform().SetSizeDelta({256, 256});
+        auto& renderer = quad.AddComponent<engine::MeshRenderer>();
+        renderer.material = std::make_shared<engine::Material>("Unlit/Transparent");
+        quad.AddComponent<engine::RawImage>().SetEnabled(false);
+        auto& canvas = quad.AddComponent<Tintora::Tintora>();
+        canvas.createCanvasMesh = true;
+        canvas.drawEnabled = true;
+        RedPen(canvas);
+        canvasObject_ = &quad;
+    });
+    E().Frame();
+    auto& canvas = *canvasObject_->GetComponent<Tintora::Tintora>();
+    const auto* filter = canvasObject_->GetComponent<engine::MeshFilter>();
+    ASSERT_TRUE(filter && filter->mesh);
+    // Corners in the object's own units: the rect's size, whatever the scale above it.
+    EXPECT_EQ(filter->mesh->vertices.size(), 4u);
+    EXPECT_NEAR(filter->mesh->vertices[0].x, -128, 1e-3);
+    EXPECT_NEAR(filter->mesh->vertices[2].y, 128, 1e-3);
+    EXPECT_EQ(filter->mesh->uv[2], engine::Vec2(1, 1));
+    EXPECT_EQ(filter->mesh->triangles, (std::vector<int>{0, 1, 2, 0, 2, 3}));
+    ASSERT_TRUE(canvasObject_->GetComponent<engine::MeshCollider>());
+
+    canvas.SetDrawingTexture(Tintora::PaintUtils::GenerateColoredTex(256, 256, {1, 1, 1, 0}));
+    auto* raw = canvasObject_->GetComponent<engine::RawImage>();
+    EXPECT_EQ(raw->texture, canvas.tex);
+    EXPECT_TRUE(raw->Enabled());
+    EXPECT_FALSE(canvasObject_->GetComponent<engine::MeshRenderer>()->Enabled());
+    Press(100, 60);  // the new collider takes the ray
+    EXPECT_TRUE(Painted(canvas, 100, 60, kRed));
 }
