@@ -18,6 +18,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/time/FrameClock.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -489,6 +492,23 @@ TEST_F(AnimatorTest, SpriteColoursAreAnimatedThroughTheBuiltInBindings) {
     EXPECT_NEAR(sprite.color.a, 0.5f, 1e-4);
     EXPECT_NEAR(mesh.color.a, 0.5f, 1e-4);
     EXPECT_FLOAT_EQ(mesh.color.r, 1);  // channels without a curve stay
+}
+
+TEST_F(AnimatorTest, UiColoursFillAndGroupAlphaAreAnimatedThroughTheBuiltInBindings) {
+    auto clip = std::make_shared<AnimationClip>("Clip");
+    clip->AddCurve("Body", "Image", "fillAmount", AnimationCurve::Linear(0, 0, 1, 1));
+    clip->AddCurve("Body", "Graphic", "color.a", AnimationCurve::Linear(0, 0, 1, 1));
+    clip->AddCurve("Body/Arm", "Graphic", "color.g", AnimationCurve::Constant(0, 1, 0.25f));
+    clip->AddCurve("", "CanvasGroup", "alpha", AnimationCurve::Linear(0, 1, 1, 3));  // clamped
+    Make(Single(clip));
+    auto& image = Body().AddComponent<Image>();
+    auto& label = Arm().AddComponent<Text>();  // a Graphic too
+    auto& group = Root().AddComponent<CanvasGroup>();
+    E().RunFrames(15);
+    EXPECT_NEAR(image.fillAmount, 0.25f, 1e-4);
+    EXPECT_NEAR(image.color.a, 0.25f, 1e-4);
+    EXPECT_FLOAT_EQ(label.color.g, 0.25f);
+    EXPECT_FLOAT_EQ(group.alpha, 1);
 }
 
 TEST_F(AnimatorTest, CopiesShareTheControllerAndRunOnTheirOwn) {
