@@ -186,8 +186,10 @@ void Image::FilledMesh(UiMesh& mesh, Color32 color) const {
         const float along = Wrap360((kCornerAngle[i] - start) * dir);
         if (along > 0 && along < sweep) corners[cornerCount++] = {along, kCorner[i]};
     }
-    std::sort(corners.begin(), corners.begin() + cornerCount,
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // In sweep order (at most four: a plain insertion sort).
+    for (int i = 1; i < cornerCount; ++i)
+        for (int j = i; j > 0 && corners[j].first < corners[j - 1].first; --j)
+            std::swap(corners[j], corners[j - 1]);
     const int centre = add({0.5f, 0.5f});
     int previous = add(SquareBoundary(start));
     for (int i = 0; i < cornerCount; ++i) {
