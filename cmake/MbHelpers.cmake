@@ -35,6 +35,9 @@ function(mb_add_test_dir dir)
   target_link_libraries(${name} PRIVATE mb_testsupport)
   mb_target_defaults(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Tests of the program run the real binary.
+  target_compile_definitions(${name} PRIVATE MB_GAME_BINARY="$<TARGET_FILE:makeover-battle>")
+  add_dependencies(${name} makeover-battle)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;MB_ASSET_DIR=${MB_ASSET_DIR}")

@@ -33,7 +33,11 @@ void Behaviour::SetEnabled(bool enabled) {
     }
 }
 
-bool Behaviour::IsActiveAndEnabled() const { return enabledCalled_ && !destroyed_; }
+bool Behaviour::IsActiveAndEnabled() const {
+    // The object check matters while a subtree is being deactivated: siblings whose OnDisable
+    // has not run yet already count as inactive.
+    return enabledCalled_ && !destroyed_ && OwnerPtr() && Owner().ActiveInHierarchy();
+}
 
 bool Behaviour::CallOperation(std::string_view, const OpArg&) { return false; }
 bool Behaviour::HasOperation(std::string_view) const { return false; }

@@ -1,5 +1,8 @@
 #include "engine/render/SdlRenderBackend.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -211,12 +214,30 @@ void SdlRenderBackend::PrepareFrame(const DrawList& list, const FrameView& view,
         d.color = {v.color.r, v.color.g, v.color.b, v.color.a};
         d.tex_coord = {v.uv.x, v.uv.y};
     }
-    indices_.assign(list.Indices().begin(), list.Indices().end());
+    const std::vector<int>& listIndices = list.Indices();
+    if (argb_) {
+        // SDL 2.26's software triangles read outside the texture for some large triangles
+        // (seen with a full-screen quad split along its rising diagonal); small triangles
+        // are drawn right, so big ones are split first.
+        indices_.clear();
+        splitBatches_.clear();
+        for (const DrawBatch& batch : list.Batches()) {
+            const std::size_t first = indices_.size();
+            for (std::size_t k = batch.firstIndex; k + 2 < batch.firstIndex + batch.indexCount; k += 3)
+                SplitTriangle(listIndices[k], listIndices[k + 1], listIndices[k + 2], kMaxSplitDepth);
+            splitBatches_.push_back({first, indices_.size() - first});
+        }
+    } else {
+        indices_.assign(listIndices.begin(), listIndices.end());
+    }
 
+    std::size_t batchIndex = 0;
     for (const DrawBatch& batch : list.Batches()) {
-        if (batch.indexCount == 0) continue;
-        Command c{nullptr,      batch.blend,      batch.clipped,
-                  {0, 0, 0, 0}, batch.firstIndex, batch.indexCount};
+        const std::size_t firstIndex = argb_ ? splitBatches_[batchIndex].first : batch.firstIndex;
+        const std::size_t indexCount = argb_ ? splitBatches_[batchIndex].second : batch.indexCount;
+        ++batchIndex;
+        if (indexCount == 0) continue;
+        Command c{nullptr, batch.blend, batch.clipped, {0, 0, 0, 0}, firstIndex, indexCount};
         if (batch.texture || batch.mask) {
             c.texture = Resolve(batch.texture, batch.mask, frame);
             if (!c.texture) continue;
@@ -236,6 +257,44 @@ void SdlRenderBackend::PrepareFrame(const DrawList& list, const FrameView& view,
         commands_.push_back(c);
     }
     drawCalls_ = static_cast<int>(commands_.size());
+}
+
+void SdlRenderBackend::SplitTriangle(int a, int b, int c, int depth) {
+    auto extent = [&](int i, int j, int k) {
+        const SDL_FPoint& p = vertices_[static_cast<std::size_t>(i)].position;
+        const SDL_FPoint& q = vertices_[static_cast<std::size_t>(j)].position;
+        const SDL_FPoint& r = vertices_[static_cast<std::size_t>(k)].position;
+        const float w = std::max({p.x, q.x, r.x}) - std::min({p.x, q.x, r.x});
+        const float h = std::max({p.y, q.y, r.y}) - std::min({p.y, q.y, r.y});
+        return std::max(w, h);
+    };
+    if (depth <= 0 || extent(a, b, c) <= kMaxSoftwareTriangle) {
+        indices_.insert(indices_.end(), {a, b, c});
+        return;
+    }
+    auto length2 = [&](int i, int j) {
+        const SDL_FPoint& p = vertices_[static_cast<std::size_t>(i)].position;
+        const SDL_FPoint& q = vertices_[static_cast<std::size_t>(j)].position;
+        return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y);
+    };
+    // Rotate so the longest edge is (a, b); the winding stays the same.
+    const float ab = length2(a, b), bc = length2(b, c), ca = length2(c, a);
+    if (bc >= ab && bc >= ca) {
+        std::tie(a, b, c) = std::make_tuple(b, c, a);
+    } else if (ca >= ab && ca >= bc) {
+        std::tie(a, b, c) = std::make_tuple(c, a, b);
+    }
+    const SDL_Vertex va = vertices_[static_cast<std::size_t>(a)];
+    const SDL_Vertex vb = vertices_[static_cast<std::size_t>(b)];
+    SDL_Vertex m;
+    m.position = {(va.position.x + vb.position.x) * 0.5f, (va.position.y + vb.position.y) * 0.5f};
+    m.tex_coord = {(va.tex_coord.x + vb.tex_coord.x) * 0.5f, (va.tex_coord.y + vb.tex_coord.y) * 0.5f};
+    m.color = {static_cast<Uint8>((va.color.r + vb.color.r + 1) / 2), static_cast<Uint8>((va.color.g + vb.color.g + 1) / 2),
+               static_cast<Uint8>((va.color.b + vb.color.b + 1) / 2), static_cast<Uint8>((va.color.a + vb.color.a + 1) / 2)};
+    const int mid = static_cast<int>(vertices_.size());
+    vertices_.push_back(m);
+    SplitTriangle(a, mid, c, depth - 1);
+    SplitTriangle(mid, b, c, depth - 1);
 }
 
 void SdlRenderBackend::ReplayFrame() {

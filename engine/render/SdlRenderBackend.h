@@ -94,6 +94,11 @@ private:
     bool argb_ = false;
     std::vector<Command> commands_;
     std::vector<int> indices_;
+    // Software renderer: batches' index ranges after splitting large triangles.
+    std::vector<std::pair<std::size_t, std::size_t>> splitBatches_;
+    static constexpr float kMaxSoftwareTriangle = 96;  // screen pixels
+    static constexpr int kMaxSplitDepth = 12;
+    void SplitTriangle(int a, int b, int c, int depth);
     Color32 clear_{0, 0, 0, 255};
     std::unordered_map<const Texture*, GpuTexture> textures_;
     std::unordered_map<std::pair<const Texture*, const Texture*>, GpuTexture, PairHash> composites_;
