@@ -36,7 +36,8 @@ function(mb_add_test_dir dir)
   mb_target_defaults(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Tests of the program run the real binary.
-  target_compile_definitions(${name} PRIVATE MB_GAME_BINARY="$<TARGET_FILE:makeover-battle>")
+  target_compile_definitions(${name} PRIVATE MB_GAME_BINARY="$<TARGET_FILE:makeover-battle>"
+                                            MB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_dependencies(${name} makeover-battle)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

@@ -1,6 +1,7 @@
 #include "content/GameContent.h"
 
 #include "content/ContentKit.h"
+#include "content/GalleryScene.h"
 #include "content/PlaceholderStages.h"
 #include "content/ShellScenes.h"
 #include "engine/core/Engine.h"
@@ -15,6 +16,7 @@ void RegisterGameContent(engine::Engine& engine) {
     engine::RegisterArtLoaders(engine.Assets());
     RegisterGameDataLoaders(engine.Assets());
     RegisterShellScenes(engine.Scenes());
+    RegisterGalleryScene(engine.Scenes());
     // Scenes that have no builder of their own yet walk the road with a placeholder.
     RegisterPlaceholderStages(engine.Scenes());
 }
