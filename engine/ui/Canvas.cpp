@@ -17,10 +17,16 @@ namespace {
 // What a canvas uses when no camera shows it: the default camera at the origin.
 constexpr float kFallbackViewHeight = 10.8f;
 
-Canvas* ParentCanvas(const SceneObject& object) {
-    return object.Parent() ? object.Parent()->GetComponentInParent<Canvas>() : nullptr;
-}
 }  // namespace
+
+Canvas* Canvas::ParentCanvas() const {
+    const SceneObject* parent = OwnerPtr() ? Owner().Parent() : nullptr;
+    if (!parentStamp_.Matches(parent)) {
+        parentCanvas_ = parent ? parent->GetComponentInParent<Canvas>() : nullptr;
+        parentStamp_.Take(parent);
+    }
+    return parentCanvas_.Get();
+}
 
 RectTransform& Canvas::EnsureRect() {
     return Owner().AddRectTransform();
@@ -41,12 +47,12 @@ void Canvas::OnDisable() {
 }
 
 bool Canvas::IsRootCanvas() const {
-    return ParentCanvas(Owner()) == nullptr;
+    return ParentCanvas() == nullptr;
 }
 
 Canvas& Canvas::RootCanvas() {
     Canvas* c = this;
-    while (Canvas* up = ParentCanvas(c->Owner())) c = up;
+    while (Canvas* up = c->ParentCanvas()) c = up;
     return *c;
 }
 
@@ -57,7 +63,7 @@ const Canvas& Canvas::RootCanvas() const {
 const Canvas& Canvas::SortingCanvas() const {
     const Canvas* c = this;
     while (!c->overrideSorting) {
-        Canvas* up = ParentCanvas(c->Owner());
+        Canvas* up = c->ParentCanvas();
         if (!up) break;
         c = up;
     }

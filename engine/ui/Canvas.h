@@ -18,6 +18,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/HierarchyStamp.h"
 
 namespace engine {
 
@@ -89,6 +90,10 @@ public:
 
 private:
     RectTransform& EnsureRect();
+    // The nearest canvas above this one, looked up again when the hierarchy changed.
+    Canvas* ParentCanvas() const;
+    mutable HierarchyStamp parentStamp_;
+    mutable Ref<Canvas> parentCanvas_;
     mutable Ref<Camera> cachedCamera_;
     long fittedFrame_ = -1;
     int fittedWidth_ = 0;

@@ -37,4 +37,24 @@ bool CanvasGroup::AllowsRaycasts(const SceneObject& object) {
     return allowed;
 }
 
+void CanvasGroupCache::Refresh(const SceneObject& object) const {
+    if (stamp_.Matches(&object)) return;
+    groups_.clear();
+    for (const SceneObject* o = &object; o; o = o->Parent())
+        for (const auto& c : o->Components())
+            if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) groups_.emplace_back(g);
+    stamp_.Take(&object);
+}
+
+bool CanvasGroupCache::AllowsInteraction(const SceneObject& object) const {
+    Refresh(object);
+    for (const auto& ref : groups_) {
+        const CanvasGroup* g = ref.Get();
+        if (!g || !g->Enabled()) continue;
+        if (!g->interactable) return false;
+        if (g->ignoreParentGroups) break;
+    }
+    return true;
+}
+
 }  // namespace engine

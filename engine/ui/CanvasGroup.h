@@ -3,7 +3,11 @@
 // off makes every selectable below not interactable, `blocksRaycasts` off lets the pointer
 // through. Groups multiply down the tree unless one ignores its parent groups.
 
+#include <vector>
+
 #include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/HierarchyStamp.h"
 
 namespace engine {
 
@@ -20,6 +24,18 @@ public:
     static float CombinedAlpha(const SceneObject& object);
     static bool AllowsInteraction(const SceneObject& object);
     static bool AllowsRaycasts(const SceneObject& object);
+};
+
+// The groups at and above one object, found again only when the hierarchy changed (for what
+// asks every frame).
+class CanvasGroupCache {
+public:
+    bool AllowsInteraction(const SceneObject& object) const;
+
+private:
+    void Refresh(const SceneObject& object) const;
+    mutable HierarchyStamp stamp_;
+    mutable std::vector<Ref<CanvasGroup>> groups_;  // nearest first
 };
 
 }  // namespace engine

@@ -99,29 +99,32 @@ float EventSystem::DragThresholdPixels() const {
 
 // --- Raycasts ---------------------------------------------------------------------------------
 
-void EventSystem::Gather(SceneObject& object) {
+void EventSystem::Gather(SceneObject& object, const UiModule& module) {
     if (!object.ActiveSelf()) return;
     for (const auto& c : object.Components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g || !g->raycastTarget || !g->IsActiveAndEnabled()) continue;
+        // The module knows its graphics: no cast per component of every object.
+        if (!module.IsGraphic(c.get())) continue;
+        auto* g = static_cast<Graphic*>(c.get());
+        if (!g->raycastTarget || !g->IsActiveAndEnabled()) continue;
         const Canvas* canvas = g->GetCanvas();
-        if (!canvas || !canvas->IsActiveAndEnabled() || !CanvasGroup::AllowsRaycasts(object))
-            continue;
+        if (!canvas || !canvas->IsActiveAndEnabled() || !g->BlocksRaycasts()) continue;
         candidates_.push_back(
             {g, g->SortingLayerIndex(), g->SortingOrder(), static_cast<int>(candidates_.size())});
     }
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) Gather(*object.Child(i));
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) Gather(*object.Child(i), module);
 }
 
 void EventSystem::RaycastAll(Vec2 screen, std::vector<RaycastResult>& out) {
     out.clear();
     candidates_.clear();
     Engine& engine = Engine::Current();
+    const UiModule* module = engine.GetModule<UiModule>();
+    if (!module) return;
     SceneManager& scenes = engine.Scenes();
     // The order the renderer draws in: the active scene, then the survivors.
     if (Scene* active = scenes.ActiveScene(); active && active->IsLoaded())
-        for (const auto& root : active->Roots()) Gather(*root);
-    for (const auto& root : scenes.PersistentScene().Roots()) Gather(*root);
+        for (const auto& root : active->Roots()) Gather(*root, *module);
+    for (const auto& root : scenes.PersistentScene().Roots()) Gather(*root, *module);
     std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
         if (a.layer != b.layer) return a.layer > b.layer;
         if (a.order != b.order) return a.order > b.order;

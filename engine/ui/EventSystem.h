@@ -21,6 +21,7 @@
 namespace engine {
 
 class Graphic;
+class UiModule;
 
 class EventSystem : public BehaviourOf<EventSystem> {
 public:
@@ -54,7 +55,7 @@ private:
         int order;
         int sequence;
     };
-    void Gather(SceneObject& object);
+    void Gather(SceneObject& object, const UiModule& module);
     RaycastResult RaycastTop(Vec2 screen);
     void ProcessPointer(PointerEventData& data, Vec2 position, bool pressed, bool released,
                         bool touch);

@@ -10,6 +10,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/UiModule.h"
 
 namespace engine {
 
@@ -44,10 +45,35 @@ void UiMesh::AddQuad(Rect p, Rect uv, Color32 color) {
 
 void Graphic::OnAttached() {
     Owner().AddRectTransform();
+    if (Engine* e = Engine::CurrentOrNull())
+        if (auto* module = e->GetModule<UiModule>()) module->RegisterGraphic(*this);
+}
+
+Graphic::~Graphic() {
+    if (Engine* e = Engine::CurrentOrNull())
+        if (auto* module = e->GetModule<UiModule>()) module->UnregisterGraphic(*this);
+}
+
+const Graphic::Lookup& Graphic::Lookups() const {
+    const SceneObject* owner = OwnerPtr();
+    if (lookup_.stamp.Matches(owner)) return lookup_;
+    lookup_.canvas = nullptr;
+    lookup_.groups.clear();
+    lookup_.masks.clear();
+    for (const SceneObject* o = owner; o; o = o->Parent())
+        for (const auto& c : o->Components()) {
+            if (!lookup_.canvas)
+                if (auto* canvas = dynamic_cast<Canvas*>(c.get())) lookup_.canvas = canvas;
+            if (auto* group = dynamic_cast<CanvasGroup*>(c.get()))
+                lookup_.groups.emplace_back(group);
+            if (auto* mask = dynamic_cast<RectMask2D*>(c.get())) lookup_.masks.emplace_back(mask);
+        }
+    lookup_.stamp.Take(owner);
+    return lookup_;
 }
 
 Canvas* Graphic::GetCanvas() const {
-    return OwnerPtr() ? Owner().GetComponentInParent<Canvas>() : nullptr;
+    return OwnerPtr() ? Lookups().canvas.Get() : nullptr;
 }
 
 RectTransform* Graphic::GetRect() const {
@@ -88,12 +114,45 @@ Color Graphic::TintColor() const {
 
 Color Graphic::FinalColor() const {
     Color c = color * TintColor();
-    if (OwnerPtr()) c.a *= CanvasGroup::CombinedAlpha(Owner());
+    if (!OwnerPtr()) return c;
+    for (const auto& ref : Lookups().groups) {
+        const CanvasGroup* g = ref.Get();
+        if (!g || !g->Enabled()) continue;
+        c.a *= g->alpha;
+        if (g->ignoreParentGroups) break;
+    }
     return c;
 }
 
+bool Graphic::BlocksRaycasts() const {
+    if (!OwnerPtr()) return true;
+    for (const auto& ref : Lookups().groups) {
+        const CanvasGroup* g = ref.Get();
+        if (!g || !g->Enabled()) continue;
+        if (!g->blocksRaycasts) return false;
+        if (g->ignoreParentGroups) break;
+    }
+    return true;
+}
+
 bool Graphic::GetClipRect(Rect& worldClip) const {
-    return OwnerPtr() && RectMask2D::ClipRectFor(Owner(), worldClip);
+    if (!OwnerPtr()) return false;
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const auto& ref : Lookups().masks) {
+        const RectMask2D* mask = ref.Get();
+        if (!mask || !mask->Enabled() || !mask->Owner().HasRectTransform()) continue;
+        const Rect r = mask->WorldClipRect();
+        if (!any) {
+            x0 = r.xMin(), y0 = r.yMin(), x1 = r.xMax(), y1 = r.yMax();
+            any = true;
+        } else {
+            x0 = std::max(x0, r.xMin()), y0 = std::max(y0, r.yMin());
+            x1 = std::min(x1, r.xMax()), y1 = std::min(y1, r.yMax());
+        }
+    }
+    if (any) worldClip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    return any;
 }
 
 bool Graphic::Raycast(Vec2 worldPoint) const {

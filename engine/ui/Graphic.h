@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/HierarchyStamp.h"
 
 namespace engine {
 
 class Canvas;
+class CanvasGroup;
+class RectMask2D;
 class RectTransform;
 
 // Triangles in a graphic's local space (the rect's coordinates, origin at the pivot).
@@ -57,6 +61,10 @@ public:
     Color TintColor() const;
     // color × tint × canvas-group alpha.
     Color FinalColor() const;
+    // No canvas group above turns raycasts off.
+    bool BlocksRaycasts() const;
+
+    ~Graphic() override;
 
 protected:
     Graphic() = default;
@@ -64,7 +72,16 @@ protected:
     void OnAttached() override;
 
 private:
+    // What the graphic finds above itself, looked up again when the hierarchy changed.
+    struct Lookup {
+        HierarchyStamp stamp;
+        Ref<Canvas> canvas;
+        std::vector<Ref<CanvasGroup>> groups;  // nearest first
+        std::vector<Ref<RectMask2D>> masks;
+    };
+    const Lookup& Lookups() const;
     double Now() const;
+    mutable Lookup lookup_;
     Color tintFrom_ = Color::White();
     Color tintTo_ = Color::White();
     double tintStart_ = 0;

@@ -17,7 +17,7 @@ double UnscaledNow() {
 }  // namespace
 
 bool Selectable::IsInteractable() const {
-    return interactable && (!OwnerPtr() || CanvasGroup::AllowsInteraction(Owner()));
+    return interactable && (!OwnerPtr() || groups_.AllowsInteraction(Owner()));
 }
 
 Selectable::SelectionState Selectable::CurrentSelectionState() const {

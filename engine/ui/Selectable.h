@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventHandlers.h"
 
 namespace engine {
@@ -64,6 +65,7 @@ protected:
     void FlashPressed();
 
 private:
+    CanvasGroupCache groups_;
     bool pointerInside_ = false;
     bool pointerDown_ = false;
     bool hasSelection_ = false;

@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FontLibrary.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LayoutRebuilder.h"
 
 namespace engine {
@@ -35,6 +39,12 @@ void UiModule::Register(Canvas& canvas) {
 }
 void UiModule::Unregister(const Canvas& canvas) {
     RemoveItem(canvases_, canvas);
+}
+void UiModule::RegisterGraphic(const Graphic& graphic) {
+    graphics_.insert(static_cast<const Component*>(&graphic));
+}
+void UiModule::UnregisterGraphic(const Graphic& graphic) {
+    graphics_.erase(static_cast<const Component*>(&graphic));
 }
 void UiModule::Register(EventSystem& eventSystem) {
     AddOnce(eventSystems_, eventSystem);
@@ -97,6 +107,20 @@ void InstallUiModule(Engine& engine) {
         return;
     }
     auto& module = engine.InstallModule(std::make_unique<UiModule>());
+    // What already exists (scenes loaded before the module) joins in.
+    for (Scene* scene : engine.Scenes().LoadedScenes())
+        for (const auto& root : scene->Roots())
+            root->Walk([&module](SceneObject& o) {
+                for (const auto& c : o.Components()) {
+                    if (auto* g = dynamic_cast<Graphic*>(c.get())) module.RegisterGraphic(*g);
+                    auto* b = dynamic_cast<Behaviour*>(c.get());
+                    if (!b || !b->IsActiveAndEnabled()) continue;
+                    if (auto* canvas = dynamic_cast<Canvas*>(b)) module.Register(*canvas);
+                    if (auto* es = dynamic_cast<EventSystem*>(b)) module.Register(*es);
+                    if (dynamic_cast<ILayoutController*>(b)) module.RegisterLayout(*b);
+                }
+                return true;
+            });
     engine.AddSystem(FramePhase::UiEvents, "UI events", [&module] {
         module.FitCanvases();
         module.ProcessEvents();

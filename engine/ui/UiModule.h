@@ -6,6 +6,7 @@
 //   InstallUiModule(engine);
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -14,8 +15,10 @@
 namespace engine {
 
 class Canvas;
+class Component;
 class EventSystem;
 class FontLibrary;
+class Graphic;
 
 class UiModule : public EngineModule {
 public:
@@ -29,6 +32,11 @@ public:
     // Layout groups and content size fitters.
     void RegisterLayout(Behaviour& controller);
     void UnregisterLayout(const Behaviour& controller);
+
+    // Every graphic that exists (raycasts tell graphics from other components by this).
+    void RegisterGraphic(const Graphic& graphic);
+    void UnregisterGraphic(const Graphic& graphic);
+    bool IsGraphic(const Component* component) const { return graphics_.count(component) > 0; }
 
     // The first enabled event system, or null.
     EventSystem* CurrentEventSystem();
@@ -47,6 +55,7 @@ private:
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<EventSystem>> eventSystems_;
     std::vector<Ref<Behaviour>> layout_;
+    std::unordered_set<const Component*> graphics_;
     std::shared_ptr<FontLibrary> fonts_;  // keeps SDL_ttf up while the module lives
     bool reportedNoEventSystem_ = false;
 };

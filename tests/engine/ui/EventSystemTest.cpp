@@ -375,3 +375,28 @@ TEST_F(EventSystemTest, WithoutAnEventSystemTheUiIgnoresInputAndSaysSoOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The module may come after the scene: what exists joins in when it is installed.
+class LateModuleTest : public testing_support::EngineTest {};
+
+TEST_F(LateModuleTest, AScenesUiWorksWhenTheModuleIsInstalledAfterIt) {
+    int clicks = 0;
+    LoadScene("Late", [&](Scene& s) {
+        s.CreateObject("Main Camera").AddComponent<Camera>();
+        SceneObject& canvas = CreateCanvas(s);
+        CreateEventSystem(s);
+        SceneObject& b = CreateUiObject(canvas, "Button", {200, 200});
+        b.AddComponent<Image>();
+        b.AddComponent<Button>().onClick.AddListener(&clicks, 1, [&clicks] { ++clicks; });
+    });
+    InstallUiModule(E());
+    E().GetInput().QueuePointerDown({960, 540});
+    E().Frame();
+    E().GetInput().QueuePointerUp({960, 540});
+    E().Frame();
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
