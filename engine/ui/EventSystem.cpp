@@ -53,7 +53,12 @@ void EventSystem::OnEnable() {
 }
 
 void EventSystem::OnDisable() {
-    ReleaseAll();
+    // A handler may switch the event system off while it is sending: the pointer states it is
+    // using go once it is done.
+    if (processing_)
+        releasePending_ = true;
+    else
+        ReleaseAll();
     if (Engine* e = Engine::CurrentOrNull())
         if (auto* module = e->GetModule<UiModule>()) module->Unregister(*this);
 }
@@ -152,6 +157,16 @@ RaycastResult EventSystem::RaycastTop(Vec2 screen) {
 // --- Pointers ---------------------------------------------------------------------------------
 
 void EventSystem::Process() {
+    processing_ = true;
+    ProcessInput();
+    processing_ = false;
+    if (releasePending_) {
+        releasePending_ = false;
+        ReleaseAll();
+    }
+}
+
+void EventSystem::ProcessInput() {
     Input& input = Engine::Current().GetInput();
     if (input.TouchCount() > 0) {
         // Touches drive the primary pointer too; only the touches are read.

@@ -55,6 +55,7 @@ private:
         int order;
         int sequence;
     };
+    void ProcessInput();
     void Gather(SceneObject& object, const UiModule& module);
     RaycastResult RaycastTop(Vec2 screen);
     void ProcessPointer(PointerEventData& data, Vec2 position, bool pressed, bool released,
@@ -69,6 +70,8 @@ private:
     std::map<int, PointerEventData> pointers_;
     Ref<SceneObject> selected_;
     bool selecting_ = false;
+    bool processing_ = false;
+    bool releasePending_ = false;  // disabled while processing: forget the pointers afterwards
     Vec2 lastMouse_;
     bool mouseSeen_ = false;
     std::vector<Candidate> candidates_;

@@ -91,9 +91,11 @@ public:
     std::size_t RuntimeListenerCount() const { return runtime_.HandlerCount(); }
 
     void Invoke(Args... args) {
-        const std::vector<PersistentCall> snapshot = persistent_;
-        for (const PersistentCall& call : snapshot) call.Invoke();
-        runtime_.Raise(args...);
+        // Copies: a listener may destroy the button (and this event with it).
+        const std::vector<PersistentCall> persistent = persistent_;
+        Event<Args...> runtime = runtime_;
+        for (const PersistentCall& call : persistent) call.Invoke();
+        runtime.Raise(args...);
     }
 
 private:

@@ -83,7 +83,9 @@ void UiModule::ProcessEvents() {
         return;
     }
     reportedNoEventSystem_ = false;
-    current->Process();
+    // As a hook of the event system: a handler can't destroy it while it is sending.
+    if (Engine* engine = Engine::CurrentOrNull())
+        engine->RunHook(*current, "UI events", [current] { current->Process(); });
 }
 
 void UiModule::RunLayout() {

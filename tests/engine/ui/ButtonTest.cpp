@@ -25,6 +25,11 @@ public:
     static void DeclareOperations(OperationTable<Recorder>& ops) {
         ops.Add("Record", &Recorder::Record);
         ops.Add("Mark", &Recorder::Mark);
+        ops.Add("DestroyObject", &Recorder::DestroyObject);
+    }
+    void DestroyObject(Object* target) {
+        g_calls.push_back("destroy");
+        if (auto* o = dynamic_cast<SceneObject*>(target)) engine::DestroyImmediate(*o);
     }
     void Record(const std::string& what) { g_calls.push_back(what); }
     void Mark() { g_calls.push_back("mark:" + Owner().Name()); }
@@ -188,6 +193,18 @@ TEST_F(ButtonTest, TintsItsGraphicByState) {
     EXPECT_LT(midway.a, 1);
     E().RunFrames(10);
     EXPECT_EQ(image->TintColor(), button_->colors.highlightedColor);
+}
+
+TEST_F(ButtonTest, AListenerMayDestroyTheButtonItIsCalledFrom) {
+    // Clicked from code (no hook of the button runs), the first listener destroys the button at
+    // once; the rest of this click still runs.
+    button_->onClick.AddPersistentListener(recorder_, "DestroyObject",
+                                           Ref<Object>(button_->OwnerPtr()));
+    int owner = 0;
+    button_->onClick.AddListener(&owner, 1, [] { g_calls.push_back("after"); });
+    button_->OnSubmit();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"persistent", "destroy", "after"}));
+    EXPECT_EQ(CanvasObject().Find("Button"), nullptr);
 }
 
 }  // namespace

@@ -37,6 +37,20 @@ public:
     void Note(const char* what) { g_events.push_back(std::string(what) + ":" + Owner().Name()); }
 };
 
+// Switches the event system off, or destroys it, when pressed.
+class Saboteur : public BehaviourOf<Saboteur>, public IPointerDownHandler {
+public:
+    bool destroy = false;
+    void OnPointerDown(PointerEventData&) override {
+        g_events.push_back("sabotage");
+        SceneObject& es = EventSystem::Current()->Owner();
+        if (destroy)
+            DestroyImmediate(es);
+        else
+            es.SetActive(false);
+    }
+};
+
 class DragProbe : public BehaviourOf<DragProbe>,
                   public IBeginDragHandler,
                   public IDragHandler,
@@ -361,6 +375,29 @@ TEST_F(EventSystemTest, TouchesPressEnterAndLeaveLikeThePointer) {
     g_events.clear();
     E().RunFrames(3);  // no hovering where the fingers lifted
     EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(EventSystemTest, AHandlerMaySwitchOffOrDestroyTheEventSystemWhileItSends) {
+    UiScene([](Scene&, SceneObject& canvas) {
+        Target(canvas, "A", {500, 540}).AddComponent<Saboteur>();
+    });
+    Down({500, 540});
+    EXPECT_TRUE(Has("sabotage"));
+    EXPECT_EQ(EventSystem::Current(), nullptr);
+    Up({500, 540});
+    EXPECT_FALSE(Has("click:A"));
+    // Back on, it starts afresh.
+    E().Scenes().ActiveScene()->Find("EventSystem")->SetActive(true);
+    CanvasObject().Find("A")->GetComponent<Saboteur>()->SetEnabled(false);
+    g_events.clear();
+    Tap({500, 540});
+    EXPECT_TRUE(Has("click:A"));
+    // Destroyed from a handler: it goes at the end of the frame, not under its own feet.
+    CanvasObject().Find("A")->GetComponent<Saboteur>()->SetEnabled(true);
+    CanvasObject().Find("A")->GetComponent<Saboteur>()->destroy = true;
+    Down({500, 540});
+    EXPECT_EQ(E().Scenes().ActiveScene()->Find("EventSystem"), nullptr);
+    Up({500, 540});
 }
 
 TEST_F(EventSystemTest, WithoutAnEventSystemTheUiIgnoresInputAndSaysSoOnce) {

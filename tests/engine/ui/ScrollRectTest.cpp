@@ -160,4 +160,18 @@ TEST_F(ScrollRectTest, ReportsChangesAndStopsWhenDisabled) {
     EXPECT_LT(ContentY(), 800);
 }
 
+TEST_F(ScrollRectTest, ACopyScrollsItsOwnContent) {
+    MakeScroll();
+    SceneObject& copy = Instantiate(*CanvasObject().Find("Scroll"), &CanvasObject());
+    copy.GetRectTransform()->SetAnchoredPosition({-600, 0});
+    auto* scroll = copy.GetComponent<ScrollRect>();
+    EXPECT_EQ(scroll->content.Get(), copy.Find("Content"));
+    scroll->SetVerticalNormalizedPosition(0);
+    EXPECT_NEAR(copy.Find("Content")->GetRectTransform()->AnchoredPosition().y, 800, 1e-2);
+    EXPECT_NEAR(ContentY(), 0, 1e-3);  // the original stays
+    DragPath({360, 540}, {360, 400});
+    EXPECT_LT(copy.Find("Content")->GetRectTransform()->AnchoredPosition().y, 800);
+    EXPECT_NEAR(ContentY(), 0, 1e-3);
+}
+
 }  // namespace
