@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace Tintora {
 
@@ -76,6 +79,52 @@ void MultiplyWithTables(const std::uint8_t* in, std::uint8_t* out, std::size_t p
     }
 }
 
+#if defined(__x86_64__)
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// (b * m + 2^15) >> 16 for eight pixels a round; returns how many pixels it did.
+__attribute__((target("avx2"))) std::size_t MultiplyFixedPointAvx2(const std::uint8_t* in,
+                                                                   std::uint8_t* out,
+                                                                   std::size_t pixels,
+                                                                   const std::uint16_t m[4]) {
+    const short m0 = static_cast<short>(m[0]), m1 = static_cast<short>(m[1]);
+    const short m2 = static_cast<short>(m[2]), m3 = static_cast<short>(m[3]);
+    const __m256i mv =
+        _mm256_setr_epi16(m0, m1, m2, m3, m0, m1, m2, m3, m0, m1, m2, m3, m0, m1, m2, m3);
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i * 4));
+        const __m256i lo = _mm256_unpacklo_epi8(v, zero), hi = _mm256_unpackhi_epi8(v, zero);
+        const __m256i rl = _mm256_add_epi16(_mm256_mulhi_epu16(lo, mv),
+                                            _mm256_srli_epi16(_mm256_mullo_epi16(lo, mv), 15));
+        const __m256i rh = _mm256_add_epi16(_mm256_mulhi_epu16(hi, mv),
+                                            _mm256_srli_epi16(_mm256_mullo_epi16(hi, mv), 15));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), _mm256_packus_epi16(rl, rh));
+    }
+    return i;
+}
+
+// One row mirrored, eight pixels a round; returns how many pixels it did.
+__attribute__((target("avx2"))) int FlipRowAvx2(const std::uint8_t* s, std::uint8_t* rowEnd,
+                                                int w) {
+    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x * 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rowEnd - (x + 8) * 4),
+                            _mm256_permutevar8x32_epi32(v, reverse));
+    }
+    return x;
+}
+#endif
+
 #if defined(__SSE2__)
 // The product as 16-bit fixed point, (b * m + 2^15) >> 16, is the channel table for most
 // colours; the few byte values where it is off by one are patched afterwards. Returns false
@@ -89,16 +138,20 @@ bool MultiplyFixedPoint(const std::uint8_t* in, std::uint8_t* out, std::size_t p
     std::uint16_t m[4];
     Patch patches[8];
     int patchCount = 0;
+    auto misses = [&](int ch, long cand) {
+        int miss = 0;
+        for (int b = 0; b < 256; ++b)
+            miss += static_cast<int>((b * cand + 32768) >> 16) != table[ch][b];
+        return miss;
+    };
     for (int ch = 0; ch < 4; ++ch) {
-        // The colour as 0.16 fixed point, then its neighbours, keeping the one with fewest misses.
+        // The colour as 0.16 fixed point; if that misses, its neighbours, keeping the best.
         const long guess = std::lround(std::clamp(c[ch], 0.0f, 1.0f) * 65536.0);
-        int bestMiss = 257;
-        long best = 0;
-        for (long cand = guess - 2; cand <= guess + 2; ++cand) {
-            if (cand < 0 || cand > 65535) continue;
-            int miss = 0;
-            for (int b = 0; b < 256; ++b)
-                miss += static_cast<int>((b * cand + 32768) >> 16) != table[ch][b];
+        long best = std::min(guess, 65535L);
+        int bestMiss = misses(ch, best);
+        for (long cand = guess - 2; cand <= guess + 2 && bestMiss > 0; ++cand) {
+            if (cand < 0 || cand > 65535 || cand == best) continue;
+            const int miss = misses(ch, cand);
             if (miss < bestMiss) {
                 bestMiss = miss;
                 best = cand;
@@ -106,9 +159,10 @@ bool MultiplyFixedPoint(const std::uint8_t* in, std::uint8_t* out, std::size_t p
         }
         if (patchCount + bestMiss > 8) return false;
         m[ch] = static_cast<std::uint16_t>(best);
-        for (int b = 0; b < 256; ++b)
-            if (static_cast<int>((b * best + 32768) >> 16) != table[ch][b])
-                patches[patchCount++] = {ch, static_cast<std::uint8_t>(b), table[ch][b]};
+        if (bestMiss > 0)
+            for (int b = 0; b < 256; ++b)
+                if (static_cast<int>((b * best + 32768) >> 16) != table[ch][b])
+                    patches[patchCount++] = {ch, static_cast<std::uint8_t>(b), table[ch][b]};
     }
     const __m128i mv =
         _mm_setr_epi16(static_cast<short>(m[0]), static_cast<short>(m[1]), static_cast<short>(m[2]),
@@ -122,6 +176,9 @@ bool MultiplyFixedPoint(const std::uint8_t* in, std::uint8_t* out, std::size_t p
         lane[ch] = _mm_load_si128(reinterpret_cast<const __m128i*>(sel));
     }
     std::size_t i = 0;
+#if defined(__x86_64__)
+    if (patchCount == 0 && HasAvx2()) i = MultiplyFixedPointAvx2(in, out, pixels, m);
+#endif
     for (; i + 4 <= pixels; i += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
         const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
@@ -200,6 +257,12 @@ TexturePtr PaintUtils::FlippTexture(const TexturePtr& original) {
         const std::uint8_t* s = src + y * row;
         std::uint8_t* d = dst + y * row + row;  // one past the row's end, walking back
         int x = 0;
+#if defined(__x86_64__)
+        if (HasAvx2()) {
+            x = FlipRowAvx2(s, d, w);
+            d -= static_cast<std::size_t>(x) * 4;
+        }
+#endif
 #if defined(__SSE2__)
         for (; x + 4 <= w; x += 4) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));

@@ -380,7 +380,8 @@ void Tintora::ShowThroughRawImage() {
 void Tintora::ShowTextureThroughRawImage() {
     auto* raw = GetComponent<engine::RawImage>();
     if (!raw) {
-        Log::Warning("TTR: createCanvasMesh is set but the object has no raw image to show the canvas");
+        Log::Warning(
+            "TTR: createCanvasMesh is set but the object has no raw image to show the canvas");
         return;
     }
     raw->texture = tex;
@@ -415,7 +416,7 @@ void Tintora::UpdateTexture() {
         reportedBadTexture_ = true;
         return;
     }
-    tex->LoadRawTextureData(pixels);
+    Tools::CopyBytes(tex->MutableRawData().data(), pixels.data(), pixels.size());
     tex->Apply(false);
 }
 

@@ -111,7 +111,7 @@ void BitmapBrushesTools::DrawCustomBrush2(int px, int py, Tintora& canvas) {
             if (!additive)
                 std::memcpy(p, target, 4);
             else
-                BlendPixels(p, 1, target, brushAlpha ? b[3] / 255.0f : fixedT);
+                BlendPixel(p, target, brushAlpha ? b[3] / 255.0f : fixedT);
         }
     }
 }

@@ -108,9 +108,35 @@ inline void Store32(std::uint8_t* p, std::uint32_t v) {
 }
 
 // count pixels at p set to the four bytes of `color`.
-void FillPixels(std::uint8_t* p, i64 count, std::uint32_t color);
-// count pixels at p blended towards colour c by a fixed t.
-void BlendPixels(std::uint8_t* p, i64 count, const std::uint8_t c[4], float t);
+inline void FillPixels(std::uint8_t* p, i64 count, std::uint32_t color) {
+    // Eight pixels a round so the compiler keeps to wide stores.
+    const std::uint64_t two = (static_cast<std::uint64_t>(color) << 32) | color;
+    i64 i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint8_t* q = p + i * 4;
+        std::memcpy(q, &two, 8);
+        std::memcpy(q + 8, &two, 8);
+        std::memcpy(q + 16, &two, 8);
+        std::memcpy(q + 24, &two, 8);
+    }
+    for (; i + 2 <= count; i += 2) std::memcpy(p + i * 4, &two, 8);
+    if (i < count) Store32(p + i * 4, color);
+}
+// n bytes from src to dst (not overlapping). The C library's copy is very slow between a few
+// kilobytes and a few hundred on some machines, which is exactly the size of a canvas upload.
+void CopyBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n);
+
+// One pixel blended towards c by t.
+inline void BlendPixel(std::uint8_t* p, const std::uint8_t c[4], float t) {
+    for (int k = 0; k < 4; ++k) p[k] = BlendByte(p[k], c[k], t);
+}
+// count pixels at p blended towards colour c by a fixed t. room: the bytes the buffer holds
+// from p on (at least count * 4); with a little more the last pixels need no copy.
+void BlendPixels(std::uint8_t* p, i64 count, const std::uint8_t c[4], float t, std::size_t room);
+// count pixels at p blended towards the pixels at src, each by clamp01(strength * alpha / 255)
+// of its own source alpha. src must hold count pixels rounded up to a multiple of four.
+void BlendPixelsFrom(std::uint8_t* p, i64 count, const std::uint8_t* src, float strength,
+                     std::size_t room);
 
 // The disc of radius r in the paint colour (the vector circle).
 void PaintDisc(Tintora& canvas, int x, int y, i64 r);

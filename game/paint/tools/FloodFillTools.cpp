@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "game/paint/Tintora.h"
 #include "game/paint/tools/CanvasView.h"
@@ -10,42 +14,70 @@ namespace Tintora::Tools {
 
 namespace {
 
+// A run to fill: a pixel of it, the row it came from (dir) and that row's filled span.
 struct Seed {
     std::int32_t x, y;
+    std::int32_t parentA, parentB;  // empty (a > b) for the first run
+    std::int8_t dir;
 };
 
-// Scanline fill of the 4-connected region of pixels that `joins(x, y, offset)` accepts,
-// starting from a pixel it accepts. `write(y, xa, xb)` paints a run and must make its pixels
-// stop joining; that is all the marking the fill needs.
+// Run helpers a predicate may speed up (the plain fill compares whole pixels four at a time).
+template <typename Joins>
+i64 RunEnd(const Joins& joins, std::size_t rowOff, i64 x, i64 last) {
+    if constexpr (requires { joins.RunEnd(rowOff, x, last); }) {
+        return joins.RunEnd(rowOff, x, last);
+    } else {
+        while (x <= last && joins(rowOff + static_cast<std::size_t>(x) * 4)) ++x;
+        return x;
+    }
+}
+template <typename Joins>
+i64 NextJoin(const Joins& joins, std::size_t rowOff, i64 x, i64 last) {
+    if constexpr (requires { joins.NextJoin(rowOff, x, last); }) {
+        return joins.NextJoin(rowOff, x, last);
+    } else {
+        while (x <= last && !joins(rowOff + static_cast<std::size_t>(x) * 4)) ++x;
+        return x;
+    }
+}
+
+// Scanline fill of the 4-connected region of pixels that `joins(offset)` accepts, starting
+// from a pixel it accepts. `write(rowOffset, xa, xb)` paints a run and must make its pixels
+// stop joining; that is all the marking the fill needs. A run never looks back into the span
+// of the row it came from: that span is already written.
 template <typename Joins, typename Write>
-void ScanFill(const CanvasView& v, i64 sx, i64 sy, Joins&& joins, Write&& write) {
+void ScanFill(const CanvasView& v, i64 sx, i64 sy, const Joins& joins, Write&& write) {
     static std::vector<Seed> stack;  // kept between fills: no allocation once it has grown
     stack.clear();
-    stack.push_back({static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy)});
+    stack.push_back({static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy), 1, 0, 1});
     const i64 w = v.width, h = v.height;
+    auto scan = [&](i64 ny, i64 from, i64 to, std::int32_t pa, std::int32_t pb, std::int8_t dir) {
+        if (ny < 0 || ny >= h || from > to) return;
+        const std::size_t off = v.Offset(0, ny);
+        i64 x = NextJoin(joins, off, from, to);
+        while (x <= to) {
+            stack.push_back(
+                {static_cast<std::int32_t>(x), static_cast<std::int32_t>(ny), pa, pb, dir});
+            x = RunEnd(joins, off, x, to);
+            x = NextJoin(joins, off, x, to);
+        }
+    };
     while (!stack.empty()) {
         const Seed s = stack.back();
         stack.pop_back();
-        const i64 y = s.y;
-        const std::size_t rowOff = v.Offset(0, y);
+        const std::size_t rowOff = v.Offset(0, s.y);
         if (!joins(rowOff + static_cast<std::size_t>(s.x) * 4)) continue;
-        i64 xa = s.x, xb = s.x;
+        i64 xa = s.x;
         while (xa > 0 && joins(rowOff + static_cast<std::size_t>(xa - 1) * 4)) --xa;
-        while (xb < w - 1 && joins(rowOff + static_cast<std::size_t>(xb + 1) * 4)) ++xb;
+        const i64 xb = RunEnd(joins, rowOff, s.x + 1, w - 1) - 1;
         write(rowOff, xa, xb);
-        for (const i64 ny : {y - 1, y + 1}) {
-            if (ny < 0 || ny >= h) continue;
-            const std::size_t nOff = v.Offset(0, ny);
-            i64 x = xa;
-            while (x <= xb) {
-                if (!joins(nOff + static_cast<std::size_t>(x) * 4)) {
-                    ++x;
-                    continue;
-                }
-                stack.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(ny)});
-                while (x <= xb && joins(nOff + static_cast<std::size_t>(x) * 4)) ++x;
-            }
-        }
+        const auto a = static_cast<std::int32_t>(xa), b = static_cast<std::int32_t>(xb);
+        // Onward: the whole span. Back towards the parent row: only past the parent's span.
+        scan(s.y + s.dir, xa, xb, a, b, s.dir);
+        scan(s.y - s.dir, xa, std::min<i64>(xb, s.parentA - 1), a, b,
+             static_cast<std::int8_t>(-s.dir));
+        scan(s.y - s.dir, std::max<i64>(xa, s.parentB + 1), xb, a, b,
+             static_cast<std::int8_t>(-s.dir));
     }
 }
 
@@ -53,7 +85,7 @@ void ScanFill(const CanvasView& v, i64 sx, i64 sy, Joins&& joins, Write&& write)
 // itself only as some neighbour's neighbour. A seed that joins is in the region exactly when a
 // neighbour joins too; a seed that does not join starts a region at each joining neighbour.
 template <typename Joins, typename Write>
-void FillFromSeed(const CanvasView& v, i64 x, i64 y, Joins&& joins, Write&& write) {
+void FillFromSeed(const CanvasView& v, i64 x, i64 y, const Joins& joins, Write&& write) {
     const i64 nx[4] = {x, x + 1, x - 1, x};
     const i64 ny[4] = {y - 1, y, y, y + 1};
     bool any = false;
@@ -68,6 +100,29 @@ void FillFromSeed(const CanvasView& v, i64 x, i64 y, Joins&& joins, Write&& writ
         if (v.Inside(nx[i], ny[i]) && joins(v.Offset(nx[i], ny[i])))
             ScanFill(v, nx[i], ny[i], joins, write);
 }
+
+// Pixels of exactly one colour, compared four at a time along a row.
+struct SameColour {
+    const std::uint8_t* px;
+    std::uint32_t colour;
+    bool operator()(std::size_t off) const { return Load32(px + off) == colour; }
+    i64 RunEnd(std::size_t rowOff, i64 x, i64 last) const { return Find(rowOff, x, last, true); }
+    i64 NextJoin(std::size_t rowOff, i64 x, i64 last) const { return Find(rowOff, x, last, false); }
+    // First x in [x, last] whose match differs from `matching`, or last + 1.
+    i64 Find(std::size_t rowOff, i64 x, i64 last, bool matching) const {
+        const std::uint8_t* row = px + rowOff;
+#if defined(__SSE2__)
+        const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+        const int all = matching ? 0xFFFF : 0;
+        for (; x + 3 <= last; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, c)) != all) break;
+        }
+#endif
+        while (x <= last && (Load32(row + x * 4) == colour) == matching) ++x;
+        return x;
+    }
+};
 
 struct Rgba {
     std::uint8_t c[4];
@@ -141,11 +196,7 @@ void FloodFillTools::FloodFill(int x, int y, Tintora& canvas) {
     FillContext ctx;
     if (!Begin(canvas, "FloodFill", x, y, false, ctx)) return;
     if ((!canvas.canDrawOnBlack && ctx.seed.Black()) || ctx.seed == ctx.paint) return;
-    const std::uint8_t* px = ctx.v.px;
-    const std::uint32_t seed = ctx.seed.Word();
-    FillFromSeed(
-        ctx.v, x, y, [px, seed](std::size_t off) { return Load32(px + off) == seed; },
-        PaintWriter(ctx, false));
+    FillFromSeed(ctx.v, x, y, SameColour{ctx.v.px, ctx.seed.Word()}, PaintWriter(ctx, false));
 }
 
 void FloodFillTools::FloodFillAutoMaskWithThreshold(int x, int y, Tintora& canvas) {

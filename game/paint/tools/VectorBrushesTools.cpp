@@ -23,16 +23,16 @@ i64 ISqrt(i64 n) {
 // Half widths of the disc rows for the last radius used: row dy spans dx in [-w, w] with
 // w = the largest integer whose square is below r*r - dy*dy. Large radii are computed per row.
 constexpr i64 kCachedRadius = 4096;
-i64 HalfWidth(i64 r, i64 ady) {
+const i64* CachedHalfWidths(i64 r) {
     static i64 cachedR = -1;
     static std::vector<i64> cached;
-    if (r > kCachedRadius) return ISqrt(r * r - ady * ady - 1);
+    if (r > kCachedRadius) return nullptr;
     if (r != cachedR) {
         cached.resize(static_cast<std::size_t>(r));
         for (i64 a = 0; a < r; ++a) cached[static_cast<std::size_t>(a)] = ISqrt(r * r - a * a - 1);
         cachedR = r;
     }
-    return cached[static_cast<std::size_t>(ady)];
+    return cached.data();
 }
 
 inline bool LockedOut(const CanvasView& v, bool useLock, std::size_t off) {
@@ -43,11 +43,27 @@ inline bool LockedOut(const CanvasView& v, bool useLock, std::size_t off) {
 // With maskStop, the first masked pixel ends the stamp: span(y, xa, xb) gets only the pixels
 // before it. Returns false when the stamp was stopped.
 template <typename Span>
-void ForEachDiscSpan(const CanvasView& v, i64 x, i64 y, i64 r, bool maskStop, Span&& span) {
+void ForEachDiscSpan(const CanvasView& v, i64 x, i64 y, i64 r, bool maskStop, bool prefetch,
+                     Span&& span) {
     const i64 dyFirst = std::max<i64>(-r + 1, -y);
     const i64 dyLast = std::min<i64>(r - 1, v.height - 1 - y);
+    // Rows of a disc lie a canvas row apart, too far for the hardware to guess: blends ask for
+    // the row a few ahead while painting this one (plain writes do better without).
+    constexpr i64 kAhead = 4;
+    const i64* widths = CachedHalfWidths(r);
+    auto halfWidth = [&](i64 dy) {
+        const i64 a = dy < 0 ? -dy : dy;
+        return widths ? widths[a] : ISqrt(r * r - a * a - 1);
+    };
     for (i64 dy = dyFirst; dy <= dyLast; ++dy) {
-        const i64 w = HalfWidth(r, dy < 0 ? -dy : dy);
+        if (prefetch && dy + kAhead <= dyLast) {
+            const i64 wa = halfWidth(dy + kAhead);
+            const i64 a = std::max<i64>(x - wa, 0), b = std::min<i64>(x + wa, v.width - 1);
+            const std::uint8_t* row = v.px + v.Offset(0, y + dy + kAhead);
+            for (i64 q = a * 4; q <= b * 4; q += 64) __builtin_prefetch(row + q, 1);
+            __builtin_prefetch(row + b * 4, 1);
+        }
+        const i64 w = halfWidth(dy);
         const i64 xa = std::max<i64>(x - w, 0);
         const i64 xb = std::min<i64>(x + w, v.width - 1);
         if (xa > xb) continue;
@@ -84,11 +100,11 @@ void PaintDisc(Tintora& canvas, int x, int y, i64 r) {
     std::uint32_t color32;
     std::memcpy(&color32, color, 4);
 
-    ForEachDiscSpan(v, x, y, r, MaskStops(canvas), [&](i64 yy, i64 xa, i64 xb) {
+    ForEachDiscSpan(v, x, y, r, MaskStops(canvas), additive, [&](i64 yy, i64 xa, i64 xb) {
         std::uint8_t* row = v.px + v.Offset(0, yy);
         if (!useLock) {
             if (additive)
-                BlendPixels(row + xa * 4, xb - xa + 1, color, t);
+                BlendPixels(row + xa * 4, xb - xa + 1, color, t, v.bytes - v.Offset(xa, yy));
             else
                 FillPixels(row + xa * 4, xb - xa + 1, color32);
             return;
@@ -97,7 +113,7 @@ void PaintDisc(Tintora& canvas, int x, int y, i64 r) {
             const std::size_t off = v.Offset(xx, yy);
             if (LockedOut(v, true, off)) continue;
             if (additive)
-                BlendPixels(v.px + off, 1, color, t);
+                BlendPixel(v.px + off, color, t);
             else
                 Store32(v.px + off, color32);
         }
@@ -115,22 +131,38 @@ void PaintPatternDisc(Tintora& canvas, int x, int y, i64 r, const PatternView& p
     const float strength = SaneStrength(canvas.brushAlphaStrength);
     const bool full = pattern.Full();
 
-    ForEachDiscSpan(v, x, y, r, maskStop, [&](i64 yy, i64 xa, i64 xb) {
+    ForEachDiscSpan(v, x, y, r, maskStop, additive, [&](i64 yy, i64 xa, i64 xb) {
         // Walk the pattern along the row: x mod w advances by one, its column by h pixels.
         const i64 ym = PatternView::Mod(yy, pattern.h);
         i64 xm = PatternView::Mod(xa, pattern.w);
-        std::uint8_t* p = v.px + v.Offset(xa, yy);
-        for (i64 xx = xa; xx <= xb; ++xx, p += 4) {
+        auto next = [&](i64 xx) {
             const i64 k = full ? (ym + xm * pattern.h) * 4 : pattern.Index(xx, yy);
             if (++xm == pattern.w) xm = 0;
-            if (useLock && LockedOut(v, true, v.Offset(xx, yy))) continue;
-            const std::uint8_t* src = pattern.data + k;
-            if (!additive) {
-                std::memcpy(p, src, 4);
-            } else {
-                const float t = Clamp01(strength * src[3] / 255.0f);
-                BlendPixels(p, 1, src, t);
+            return pattern.data + k;
+        };
+        std::uint8_t* p = v.px + v.Offset(xa, yy);
+        if (useLock) {
+            for (i64 xx = xa; xx <= xb; ++xx, p += 4) {
+                const std::uint8_t* src = next(xx);
+                if (LockedOut(v, true, v.Offset(xx, yy))) continue;
+                if (additive)
+                    BlendPixel(p, src, Clamp01(strength * src[3] / 255.0f));
+                else
+                    std::memcpy(p, src, 4);
             }
+            return;
+        }
+        if (!additive) {
+            for (i64 xx = xa; xx <= xb; ++xx, p += 4) std::memcpy(p, next(xx), 4);
+            return;
+        }
+        // Gather the pattern pixels of the span, then blend them in one pass.
+        constexpr i64 kChunk = 128;
+        alignas(16) std::uint8_t row[kChunk * 4];
+        for (i64 x0 = xa; x0 <= xb; x0 += kChunk) {
+            const i64 n = std::min<i64>(kChunk, xb - x0 + 1);
+            for (i64 k = 0; k < n; ++k) std::memcpy(row + k * 4, next(x0 + k), 4);
+            BlendPixelsFrom(p + (x0 - xa) * 4, n, row, strength, v.bytes - v.Offset(x0, yy));
         }
     });
 }
