@@ -260,3 +260,35 @@ TEST_F(PaintUndoInMemory, WithoutADataFolderSnapshotsGoToATempFolderAndSaySo) {
     EXPECT_EQ(folder.filename(), "TTR_cashe");
     EXPECT_EQ(folder.parent_path().parent_path(), fs::temp_directory_path());
 }
+
+TEST_F(PaintUndo, MultiTouchLinePaintingFilesItsFingersAndRepaintsThem) {
+    auto& canvas = MakeCanvas({.undo = true}, [](Tintora::Tintora& c) {
+        c.multitouchEnabled = true;
+        c.SetLineBrush(4, 0, Color(0.2f, 0.6f, 0.9f, 1), nullptr, nullptr);
+    });
+    E().Frame();
+    const auto start = canvas.pixels;
+    In().QueueTouchDown(0, Screen(30, 30));
+    In().QueueTouchDown(1, Screen(150, 60));
+    E().Frame();
+    for (int i = 1; i <= 4; ++i) {
+        In().QueueTouchMove(0, Screen(30 + 15.0f * i, 30));
+        In().QueueTouchMove(1, Screen(150, 60 + 12.0f * i));
+        E().Frame();
+    }
+    In().QueueTouchUp(0, Screen(90, 30));
+    In().QueueTouchUp(1, Screen(150, 108));
+    E().Frame();
+    E().Frame();
+    EXPECT_TRUE(Log::Contains("ADD TOUCH COORDINATE FIRST TIME"));
+    EXPECT_TRUE(Log::Contains("ADD TOUCH NEW"));
+    EXPECT_TRUE(Log::Contains("ADD TOUCH COORDINATE EXISTING"));
+    ASSERT_FALSE(Undo().steps.empty());
+    const auto painted = canvas.pixels;
+    EXPECT_NE(painted, start);
+    while (!Undo().steps.empty()) Undo().UndoLastStep();
+    EXPECT_EQ(canvas.pixels, start);
+    while (!Undo().redoSteps.empty()) Undo().RedoLastStep();
+    EXPECT_EQ(canvas.pixels, painted);
+    EXPECT_TRUE(Log::Contains("DRAW MULTI TOUCH LINE UNDO MANAGER!"));
+}
