@@ -256,7 +256,7 @@ void FloodFillTools::FloodFillMaskOnly(int x, int y, Tintora& canvas) {
 void FloodFillTools::FloodFillMaskOnlyWithThreshold(int x, int y, Tintora& canvas) {
     FillContext ctx;
     if (!Begin(canvas, "FloodFillMaskOnlyWithThreshold", x, y, true, ctx)) return;
-    // As designed: this one refuses a seed whose mask alpha is set (FloodFillMaskOnly refuses
+    // Unlike FloodFillMaskOnly, this one refuses a seed whose mask alpha is set (that one refuses
     // one whose alpha is 0).
     if ((!canvas.canDrawOnBlack && ctx.seed.c[3] != 0) || ctx.seed == ctx.paint) return;
     ResetLock(canvas, ctx);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -450,4 +451,29 @@ TEST_F(CanvasSetUp, ACanvasMeshIsBuiltFromTheRectAndShownThroughARawImage) {
     EXPECT_FALSE(canvasObject_->GetComponent<engine::MeshRenderer>()->Enabled());
     Press(100, 60);  // the new collider takes the ray
     EXPECT_TRUE(Painted(canvas, 100, 60, kRed));
+}
+
+TEST_F(CanvasSetUp, TheAreaLockFillIsChosenByThresholdAndMaskFlags) {
+    auto& canvas = MakeCanvas();
+    E().Frame();
+    canvas.maskPixels.assign(canvas.pixels.size(), 0);
+    const struct {
+        bool threshold, maskOnly;
+        const char* fill;
+    } cases[] = {{false, false, "LockAreaFill"},
+                 {true, false, "LockMaskFillWithTreshold"},
+                 {false, true, "LockAreaFillMaskOnly"},
+                 {true, true, "LockAreaFillWithThresholdMaskOnly"}};
+    for (const auto& c : cases) {
+        Log::Clear();
+        canvas.useThreshold = c.threshold;
+        canvas.useMaskLayerOnly = c.maskOnly;
+        canvas.CreateAreaLockMask(10, 10);
+        EXPECT_EQ(Log::CountExact(c.fill), 1u) << c.fill;
+        EXPECT_EQ(Log::Entries().size(), 1u) << c.fill;
+        // A plain image: every lock fill takes the whole canvas.
+        EXPECT_EQ(std::count_if(canvas.lockMaskPixels.begin(), canvas.lockMaskPixels.end(),
+                                [](std::uint8_t b) { return b == 1; }),
+                  256 * 256);
+    }
 }

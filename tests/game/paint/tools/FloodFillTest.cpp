@@ -370,7 +370,7 @@ TEST_F(FloodFills, MaskFillsWithoutAMaskLayerDoNothing) {
 }
 
 TEST_F(FloodFills, TheTwoMaskOnlyFillsRefuseOppositeSeeds) {
-    // As designed: FloodFillMaskOnly refuses a seed of mask alpha 0, the threshold one refuses
+    // On purpose: FloodFillMaskOnly refuses a seed of mask alpha 0, the threshold one refuses
     // a seed whose mask alpha is set (both only while canDrawOnBlack is off).
     for (std::uint8_t alpha : {std::uint8_t{0}, std::uint8_t{200}}) {
         Canvas a = Solid(6, 6, {255, 255, 255, 255});
