@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 namespace app {
 
@@ -36,6 +38,24 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
             return &args[++i];
         };
+        // Options that take a word as it stands.
+        const std::pair<const char*, std::function<void(const std::string&)>> words[] = {
+            {"--data-dir", [&](const std::string& v) { o.dataDir = v; }},
+            {"--assets", [&](const std::string& v) { o.assetDir = v; }},
+            {"--scene", [&](const std::string& v) { o.scene = v; }},
+            {"--script", [&](const std::string& v) { o.script = v; }},
+            {"--screenshots", [&](const std::string& v) { o.screenshots = v; }},
+            {"--start-time", [&](const std::string& v) { o.startTime = v; }},
+        };
+        bool taken = false;
+        for (const auto& [name, set] : words) {
+            if (a != name) continue;
+            const std::string* v = value("a value");
+            if (!v) return std::nullopt;
+            set(*v);
+            taken = true;
+        }
+        if (taken) continue;
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--demo") {
@@ -69,30 +89,6 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
             o.seed = static_cast<std::uint64_t>(n);
             o.seedGiven = true;
-        } else if (a == "--data-dir") {
-            const std::string* v = value("a folder");
-            if (!v) return std::nullopt;
-            o.dataDir = *v;
-        } else if (a == "--assets") {
-            const std::string* v = value("a folder");
-            if (!v) return std::nullopt;
-            o.assetDir = *v;
-        } else if (a == "--scene") {
-            const std::string* v = value("a scene name");
-            if (!v) return std::nullopt;
-            o.scene = *v;
-        } else if (a == "--script") {
-            const std::string* v = value("a file");
-            if (!v) return std::nullopt;
-            o.script = *v;
-        } else if (a == "--screenshots") {
-            const std::string* v = value("a folder");
-            if (!v) return std::nullopt;
-            o.screenshots = *v;
-        } else if (a == "--start-time") {
-            const std::string* v = value("a local time");
-            if (!v) return std::nullopt;
-            o.startTime = *v;
         } else if (a == "--size") {
             const std::string* v = value("WIDTHxHEIGHT");
             if (!v) return std::nullopt;

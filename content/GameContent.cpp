@@ -2,6 +2,7 @@
 
 #include "content/ContentKit.h"
 #include "content/GalleryScene.h"
+#include "content/PaintDemoScene.h"
 #include "content/PlaceholderStages.h"
 #include "content/ShellScenes.h"
 #include "engine/core/Engine.h"
@@ -17,6 +18,7 @@ void RegisterGameContent(engine::Engine& engine) {
     RegisterGameDataLoaders(engine.Assets());
     RegisterShellScenes(engine.Scenes());
     RegisterGalleryScene(engine.Scenes());
+    RegisterPaintDemoScene(engine.Scenes());
     // Scenes that have no builder of their own yet walk the road with a placeholder.
     RegisterPlaceholderStages(engine.Scenes());
 }

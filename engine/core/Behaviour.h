@@ -75,16 +75,9 @@ private:
 // operations in `static void DeclareOperations(OperationTable<Derived>&)`; operations of the
 // base classes stay callable.
 template <typename Derived, typename Base = Behaviour>
-class BehaviourOf : public Base {
+class BehaviourOf : public ComponentOf<Derived, Base> {
 public:
-    using Base::Base;
-    std::unique_ptr<Component> Clone() const override {
-        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
-    }
-    std::string TypeName() const override {
-        static const std::string name = DemangledTypeName(typeid(Derived));
-        return name;
-    }
+    using ComponentOf<Derived, Base>::ComponentOf;
     bool CallOperation(std::string_view name, const OpArg& arg) override {
         if (const auto* call = Table().Find(name)) {
             (*call)(static_cast<Derived&>(*this), arg);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,11 +123,24 @@ TEST(GalleryWindowTest, RealPointerEventsPressAButtonDragTheListAndFireTheAnimat
     const std::string display = ":" + std::to_string(90 + getpid() % 500);
     const pid_t xvfb = fork();
     if (xvfb == 0) {
+        // Not on our output: the test runner waits for that to close.
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
         execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", nullptr);
         _exit(127);
     }
+    // The server goes with the test, however it ends.
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stopServer{xvfb};
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const std::string env = "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy ";
+    // A real X window: the test runner's dummy video driver must not reach the game.
+    const std::string env = "DISPLAY=" + display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ";
     const std::string log = (work.Path() / "game.log").string();
     const std::string game = env + "'" + std::string(MB_GAME_BINARY) + "' --scene Gallery --size 960x540 --seconds 14 --data-dir '" +
                              (work.Path() / "data").string() + "' > '" + log + "' 2>&1 &";
@@ -158,8 +172,6 @@ TEST(GalleryWindowTest, RealPointerEventsPressAButtonDragTheListAndFireTheAnimat
         if (output.find("Application quit") != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
     EXPECT_NE(output.find("Gallery: animation event 1"), std::string::npos) << output;
     EXPECT_NE(output.find("Gallery: list scrolled"), std::string::npos) << output;
     EXPECT_NE(output.find("Application quit"), std::string::npos) << output;

@@ -1,6 +1,7 @@
 #include "game/stages/dressup/WardrobeAssets.h"
 
 #include <fstream>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -85,6 +86,27 @@ std::string AssetName(std::string_view assetPath) {
     return std::string(slash == std::string_view::npos ? assetPath : assetPath.substr(slash + 1));
 }
 
+// Both catalogue kinds read alike; they differ in what an item wears.
+template <typename Catalogue, typename Item, typename Worn>
+void RegisterCatalogueLoader(engine::Resources& resources) {
+    const char* type = std::is_same_v<Catalogue, DressUpItemPrefabCatalogue> ? "DressUpItemPrefabCatalogue"
+                                                                             : "DressUpItemSpriteCatalogue";
+    resources.RegisterLoader<Catalogue>({".json"}, [type](const std::filesystem::path& file, std::string_view path) {
+        auto doc = ReadJsonAsset(file, type);
+        if (!doc) return std::shared_ptr<Catalogue>();
+        auto cat = std::make_shared<Catalogue>();
+        cat->name = AssetName(path);
+        cat->sceneName = Str(*doc, "sceneName");
+        for (const auto& e : doc->value("elements", json::array())) {
+            auto item = std::make_shared<Item>();
+            ReadCore(e, *item, std::string(path));
+            item->item = Worn(Str(e, "item"));
+            cat->elements.push_back(std::move(item));
+        }
+        return cat;
+    });
+}
+
 }  // namespace
 
 ECategoryTier ParseTier(const json& value, const std::string& where) {
@@ -103,36 +125,8 @@ EValueMultiplier ParseMultiplier(const json& value, const std::string& where) {
 }
 
 void RegisterWardrobeAssetLoaders(engine::Resources& resources) {
-    resources.RegisterLoader<DressUpItemPrefabCatalogue>(
-        {".json"}, [](const std::filesystem::path& file, std::string_view path) {
-            auto doc = ReadJsonAsset(file, "DressUpItemPrefabCatalogue");
-            if (!doc) return std::shared_ptr<DressUpItemPrefabCatalogue>();
-            auto cat = std::make_shared<DressUpItemPrefabCatalogue>();
-            cat->name = AssetName(path);
-            cat->sceneName = Str(*doc, "sceneName");
-            for (const auto& e : doc->value("elements", json::array())) {
-                auto item = std::make_shared<DressUpItemPrefab>();
-                ReadCore(e, *item, std::string(path));
-                item->item = TemplateAsset(Str(e, "item"));
-                cat->elements.push_back(std::move(item));
-            }
-            return cat;
-        });
-    resources.RegisterLoader<DressUpItemSpriteCatalogue>(
-        {".json"}, [](const std::filesystem::path& file, std::string_view path) {
-            auto doc = ReadJsonAsset(file, "DressUpItemSpriteCatalogue");
-            if (!doc) return std::shared_ptr<DressUpItemSpriteCatalogue>();
-            auto cat = std::make_shared<DressUpItemSpriteCatalogue>();
-            cat->name = AssetName(path);
-            cat->sceneName = Str(*doc, "sceneName");
-            for (const auto& e : doc->value("elements", json::array())) {
-                auto item = std::make_shared<DressUpItemSprite>();
-                ReadCore(e, *item, std::string(path));
-                item->item = SpriteAsset(Str(e, "item"));
-                cat->elements.push_back(std::move(item));
-            }
-            return cat;
-        });
+    RegisterCatalogueLoader<DressUpItemPrefabCatalogue, DressUpItemPrefab, TemplateAsset>(resources);
+    RegisterCatalogueLoader<DressUpItemSpriteCatalogue, DressUpItemSprite, SpriteAsset>(resources);
     resources.RegisterLoader<ColorPalette>(
         {".json"}, [](const std::filesystem::path& file, std::string_view path) {
             auto doc = ReadJsonAsset(file, "ColorPalette");
