@@ -38,7 +38,8 @@ void Canvas::Awake() {
 
 void Canvas::OnEnable() {
     if (UiModule* module = FindUiModule()) module->Register(*this);
-    Refit();
+    // Quietly: while a scene wakes up, its camera may not be enabled yet.
+    Fit(false);
 }
 
 void Canvas::OnDisable() {
@@ -117,6 +118,10 @@ Camera* Canvas::GetCamera() const {
 }
 
 void Canvas::Refit() {
+    Fit(true);
+}
+
+void Canvas::Fit(bool reportMissingCamera) {
     if (renderMode != CanvasRenderMode::CameraFit || !OwnerPtr() || !IsRootCanvas()) return;
     Engine* e = Engine::CurrentOrNull();
     if (!e) return;
@@ -127,7 +132,7 @@ void Canvas::Refit() {
     if (sw <= 0 || sh <= 0) return;
 
     const Camera* camera = GetCamera();
-    if (!camera && !reportedNoCamera_) {
+    if (!camera && reportMissingCamera && !reportedNoCamera_) {
         Log::Warning("No camera shows the canvas " + Owner().Path() + "; placing it at the origin");
         reportedNoCamera_ = true;
     }

@@ -90,6 +90,7 @@ public:
 
 private:
     RectTransform& EnsureRect();
+    void Fit(bool reportMissingCamera);
     // The nearest canvas above this one, looked up again when the hierarchy changed.
     Canvas* ParentCanvas() const;
     mutable HierarchyStamp parentStamp_;

@@ -139,3 +139,22 @@ TEST_F(CanvasTest, ACanvasWithoutACameraIsPlacedAtTheOriginAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CanvasTest, ACanvasBuiltBeforeItsCameraFitsAtTheFirstFrameWithoutComplaint) {
+    E().GetPlatform().SetScreenSize(2400, 1080);
+    LoadScene("CanvasFirst", [](Scene& s) {
+        Stretch(CreateUiObject(CreateCanvas(s), "Full"));
+        auto& cam = s.CreateObject("Main Camera");
+        cam.GetTransform().SetLocalPosition({1, 2, -10});
+        cam.AddComponent<Camera>();
+    });
+    E().Frame();
+    EXPECT_FALSE(Log::Contains("No camera shows the canvas"));
+    const auto corners = CanvasObject().Find("Full")->GetRectTransform()->GetWorldCorners();
+    ExpectNear(corners[0].xy(), TheCamera().ViewRect().min(), 1e-4f);
+    ExpectNear(corners[2].xy(), TheCamera().ViewRect().max(), 1e-4f);
+}
+
+}  // namespace
