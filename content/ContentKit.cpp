@@ -85,8 +85,11 @@ engine::Text& AddText(SceneObject& object, const std::string& text, int size, en
 
 void MakeSliced(engine::Image& image, float border) {
     image.type = engine::Image::Type::Sliced;
-    if (image.sprite)
-        for (float& b : image.sprite->border) b = border;
+    if (!image.sprite) return;
+    // A sliced copy of the sprite (same texture), so the cached art itself stays as it is.
+    auto sliced = std::make_shared<engine::Sprite>(*image.sprite);
+    for (float& b : sliced->border) b = border;
+    image.sprite = std::move(sliced);
 }
 
 engine::Button& AddLabelButton(SceneObject& parent, const std::string& name, const std::string& label, Vec2 position,

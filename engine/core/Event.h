@@ -66,10 +66,12 @@ public:
     std::size_t HandlerCount() const { return handlers_.size(); }
 
     void Raise(Args... args) {
+        // Dead handlers go first: after the handlers have run, this event itself may be gone
+        // (a handler may destroy the object that owns it), so nothing touches it then.
+        std::erase_if(handlers_, [](const Handler& h) { return !h.Alive(); });
         const std::vector<Handler> snapshot = handlers_;
         for (const Handler& h : snapshot)
             if (h.Alive()) h.call(args...);
-        std::erase_if(handlers_, [](const Handler& h) { return !h.Alive(); });
     }
     void operator()(Args... args) { Raise(args...); }
 

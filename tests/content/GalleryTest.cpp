@@ -139,15 +139,34 @@ TEST(GalleryWindowTest, RealPointerEventsPressAButtonDragTheListAndFireTheAnimat
         }
     } stopServer{xvfb};
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    // A real X window: the test runner's dummy video driver must not reach the game.
-    const std::string env = "DISPLAY=" + display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ";
+    // xdotool talks to the test's own X server.
+    const std::string env = "DISPLAY=" + display + " ";
     const std::string log = (work.Path() / "game.log").string();
-    const std::string game = env + "'" + std::string(MB_GAME_BINARY) + "' --scene Gallery --size 960x540 --seconds 14 --data-dir '" +
-                             (work.Path() / "data").string() + "' > '" + log + "' 2>&1 &";
-    ASSERT_EQ(std::system(game.c_str()), 0);
+    const std::string dataDir = (work.Path() / "data").string();
+    const pid_t game = fork();
+    if (game == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);  // the test runner's dummy driver must not reach it
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(MB_GAME_BINARY, "makeover-battle", "--scene", "Gallery", "--size", "960x540", "--seconds", "120",
+              "--data-dir", dataDir.c_str(), nullptr);
+        _exit(127);
+    }
+    struct StopGame {
+        pid_t pid;
+        bool done = false;
+        ~StopGame() {
+            if (done) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } stopGame{game};
     // Wait for the window, then drive it with X events in window coordinates (top-left origin).
     std::string window;
-    for (int i = 0; i < 50 && window.empty(); ++i) {
+    for (int i = 0; i < 150 && window.empty(); ++i) {  // up to 30 s on a busy machine
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         window = Capture(env + "xdotool search --name 'Makeover Battle' 2>/dev/null | head -1");
         while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
@@ -165,13 +184,13 @@ TEST(GalleryWindowTest, RealPointerEventsPressAButtonDragTheListAndFireTheAnimat
     std::system((x + "mouseup 1").c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     std::system((x + "key --window " + window + " Escape").c_str());
-    // The run ends by itself (--seconds) and saves on the way out.
-    std::string output;
-    for (int i = 0; i < 80; ++i) {
-        output = Capture("cat '" + log + "'");
-        if (output.find("Application quit") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A terminated game quits as a closed window does: it saves on the way out.
+    kill(game, SIGTERM);
+    for (int i = 0; i < 100 && !stopGame.done; ++i) {
+        stopGame.done = waitpid(game, nullptr, WNOHANG) == game;
+        if (!stopGame.done) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    const std::string output = Capture("cat '" + log + "'");
     EXPECT_NE(output.find("Gallery: animation event 1"), std::string::npos) << output;
     EXPECT_NE(output.find("Gallery: list scrolled"), std::string::npos) << output;
     EXPECT_NE(output.find("Application quit"), std::string::npos) << output;
