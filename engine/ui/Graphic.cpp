@@ -137,22 +137,13 @@ bool Graphic::BlocksRaycasts() const {
 
 bool Graphic::GetClipRect(Rect& worldClip) const {
     if (!OwnerPtr()) return false;
-    bool any = false;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ClipIntersection clip;
     for (const auto& ref : Lookups().masks) {
         const RectMask2D* mask = ref.Get();
         if (!mask || !mask->Enabled() || !mask->Owner().HasRectTransform()) continue;
-        const Rect r = mask->WorldClipRect();
-        if (!any) {
-            x0 = r.xMin(), y0 = r.yMin(), x1 = r.xMax(), y1 = r.yMax();
-            any = true;
-        } else {
-            x0 = std::max(x0, r.xMin()), y0 = std::max(y0, r.yMin());
-            x1 = std::min(x1, r.xMax()), y1 = std::min(y1, r.yMax());
-        }
+        clip.Add(mask->WorldClipRect());
     }
-    if (any) worldClip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-    return any;
+    return clip.Get(worldClip);
 }
 
 bool Graphic::Raycast(Vec2 worldPoint) const {

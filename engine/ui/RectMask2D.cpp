@@ -12,22 +12,28 @@ Rect RectMask2D::WorldClipRect() const {
 }
 
 bool RectMask2D::ClipRectFor(const SceneObject& object, Rect& worldClip) {
-    bool any = false;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ClipIntersection clip;
     for (const SceneObject* o = &object; o; o = o->Parent()) {
         const RectMask2D* mask = o->GetComponent<RectMask2D>();
         if (!mask || !mask->Enabled() || !o->HasRectTransform()) continue;
-        const Rect r = mask->WorldClipRect();
-        if (!any) {
-            x0 = r.xMin(), y0 = r.yMin(), x1 = r.xMax(), y1 = r.yMax();
-            any = true;
-        } else {
-            x0 = std::max(x0, r.xMin()), y0 = std::max(y0, r.yMin());
-            x1 = std::min(x1, r.xMax()), y1 = std::min(y1, r.yMax());
-        }
+        clip.Add(mask->WorldClipRect());
     }
-    if (any) worldClip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-    return any;
+    return clip.Get(worldClip);
+}
+
+void ClipIntersection::Add(const Rect& r) {
+    if (!any_) {
+        x0_ = r.xMin(), y0_ = r.yMin(), x1_ = r.xMax(), y1_ = r.yMax();
+        any_ = true;
+        return;
+    }
+    x0_ = std::max(x0_, r.xMin()), y0_ = std::max(y0_, r.yMin());
+    x1_ = std::min(x1_, r.xMax()), y1_ = std::min(y1_, r.yMax());
+}
+
+bool ClipIntersection::Get(Rect& out) const {
+    if (any_) out = {x0_, y0_, std::max(0.0f, x1_ - x0_), std::max(0.0f, y1_ - y0_)};
+    return any_;
 }
 
 }  // namespace engine
