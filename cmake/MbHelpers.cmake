@@ -7,7 +7,8 @@ function(mb_target_defaults target)
 endfunction()
 
 if(MB_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # -O1 keeps sanitized tests quick without the compile cost of full optimisation.
+  add_compile_options(-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -33,6 +34,7 @@ function(mb_add_test_dir dir)
   string(REPLACE "/" "_" name "test_${rel}")
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE mb_testsupport)
+  target_precompile_headers(${name} REUSE_FROM mb_testsupport)
   mb_target_defaults(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Tests of the program run the real binary.
