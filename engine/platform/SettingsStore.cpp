@@ -385,8 +385,11 @@ bool SettingsStore::SetAside(std::string_view reason) {
             if (Exists(WithSuffix(candidate, companion))) return true;
         return false;
     };
-    for (int counter = 2; taken(target); ++counter)
-        target = WithSuffix(base, "-" + std::to_string(counter));
+    for (int counter = 2; taken(target); ++counter) {
+        std::string suffix = "-";  // built in two steps: g++ 12 misreads "-" + to_string at -O3
+        suffix += std::to_string(counter);
+        target = WithSuffix(base, suffix);
+    }
 
     std::error_code ec;
     std::filesystem::rename(file_, target, ec);
