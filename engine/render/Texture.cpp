@@ -8,10 +8,17 @@
 namespace engine {
 
 Texture::Texture(int width, int height, bool mipChain)
+    : Texture(width, height, mipChain, Uninitialized{}) {
+    if (size_ > 0) std::memset(bytes_.get(), 0, size_);
+}
+
+Texture::Texture(int width, int height, bool mipChain, Uninitialized)
     : width_(std::max(0, width)),
       height_(std::max(0, height)),
       mipChain_(mipChain),
-      bytes_(static_cast<std::size_t>(width_) * height_ * 4, 0) {}
+      bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(width_) *
+                                                            height_ * 4)),
+      size_(static_cast<std::size_t>(width_) * height_ * 4) {}
 
 Texture::Texture(const Texture& other)
     : std::enable_shared_from_this<Texture>(),
@@ -22,13 +29,39 @@ Texture::Texture(const Texture& other)
       width_(other.width_),
       height_(other.height_),
       mipChain_(other.mipChain_),
-      bytes_(other.bytes_),
-      revision_(other.revision_) {}
+      bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(other.size_)),
+      size_(other.size_),
+      revision_(other.revision_) {
+    if (size_ > 0) std::memcpy(bytes_.get(), other.bytes_.get(), size_);
+}
+
+Texture& Texture::operator=(const Texture& other) {
+    if (this == &other) return *this;
+    if (size_ != other.size_) {
+        bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(other.size_);
+        size_ = other.size_;
+    }
+    if (size_ > 0) std::memcpy(bytes_.get(), other.bytes_.get(), size_);
+    name = other.name;
+    filterMode = other.filterMode;
+    wrapMode = other.wrapMode;
+    readable = other.readable;
+    width_ = other.width_;
+    height_ = other.height_;
+    mipChain_ = other.mipChain_;
+    revision_ = other.revision_;
+    uploads_ = other.uploads_;
+    lastUploadFrame_ = other.lastUploadFrame_;
+    uploadsThisFrame_ = other.uploadsThisFrame_;
+    return *this;
+}
 
 void Texture::Reinitialize(int width, int height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
-    bytes_.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
+    size_ = static_cast<std::size_t>(width_) * height_ * 4;
+    bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_);
+    if (size_ > 0) std::memset(bytes_.get(), 0, size_);
     ++revision_;
 }
 
@@ -77,7 +110,7 @@ void Texture::SetPixels(std::span<const Color> pixels) {
 
 std::vector<Color32> Texture::GetPixels32() const {
     std::vector<Color32> out(static_cast<std::size_t>(width_) * height_);
-    if (!out.empty()) std::memcpy(out.data(), bytes_.data(), bytes_.size());
+    if (!out.empty()) std::memcpy(out.data(), bytes_.get(), size_);
     return out;
 }
 
@@ -86,7 +119,7 @@ void Texture::SetPixels32(std::span<const Color32> pixels) {
         Log::Error("Texture.SetPixels32: wrong number of pixels for " + name);
         return;
     }
-    if (!pixels.empty()) std::memcpy(bytes_.data(), pixels.data(), bytes_.size());
+    if (!pixels.empty()) std::memcpy(bytes_.get(), pixels.data(), size_);
 }
 
 Color Texture::GetPixelBilinear(float u, float v) const {
@@ -102,12 +135,12 @@ Color Texture::GetPixelBilinear(float u, float v) const {
 }
 
 void Texture::LoadRawTextureData(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() != bytes_.size()) {
+    if (bytes.size() != size_) {
         Log::Error("LoadRawTextureData: " + std::to_string(bytes.size()) + " bytes for a " +
                    std::to_string(width_) + "x" + std::to_string(height_) + " texture " + name);
         return;
     }
-    if (!bytes.empty()) std::memcpy(bytes_.data(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(bytes_.get(), bytes.data(), bytes.size());
 }
 
 void Texture::Apply(bool) {

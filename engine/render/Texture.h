@@ -21,9 +21,14 @@ class Texture : public std::enable_shared_from_this<Texture> {
 public:
     // A new texture is transparent black.
     Texture(int width, int height, bool mipChain = false);
+    // Tag for a texture whose pixels are left unset: for a caller that writes every byte at
+    // once, where clearing them first would cost about as much again.
+    struct Uninitialized {};
+    Texture(int width, int height, bool mipChain, Uninitialized);
     // A copy holds its own pixels and has never been uploaded.
     Texture(const Texture& other);
-    Texture& operator=(const Texture&) = default;
+    // Assignment copies everything, the upload bookkeeping included.
+    Texture& operator=(const Texture& other);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -48,8 +53,8 @@ public:
 
     // Raw RGBA8 bytes in the same layout; a size mismatch is logged and ignored.
     void LoadRawTextureData(std::span<const std::uint8_t> bytes);
-    std::span<const std::uint8_t> RawData() const { return bytes_; }
-    std::span<std::uint8_t> MutableRawData() { return bytes_; }
+    std::span<const std::uint8_t> RawData() const { return {bytes_.get(), size_}; }
+    std::span<std::uint8_t> MutableRawData() { return {bytes_.get(), size_}; }
     // Resizes to new dimensions (contents become transparent black).
     void Reinitialize(int width, int height);
 
@@ -69,7 +74,9 @@ private:
     int width_;
     int height_;
     bool mipChain_;
-    std::vector<std::uint8_t> bytes_;
+    // Not a vector: a vector always clears what it allocates.
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
     std::uint64_t revision_ = 1;
     mutable int uploads_ = 0;
     mutable long lastUploadFrame_ = -1;
