@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/render/Texture.h"
 #include "game/paint/PaintUtils.h"
 #include "game/paint/Tintora.h"
+#include "game/paint/tools/CanvasView.h"
 #include "game/paint/tools/FloodFillTools.h"
 #include "game/paint/tools/VectorBrushesTools.h"
 
@@ -156,6 +158,20 @@ BENCHMARK_CAPTURE(BM_Disc_OpenCV, blend, true, true)
     ->Name("DiscAlongAStroke/blend/OpenCV")
     ->Arg(24);
 BENCHMARK(BM_Disc_memset)->Name("DiscAlongAStroke/blend/memset")->Arg(24);
+
+// The blend on processors without AVX2: the baseline SSE2 kernel, and the scalar one.
+void BM_Disc_Tintora_Kernel(benchmark::State& state, Tintora::Tools::VectorLevel level) {
+    const Tintora::Tools::VectorLevel saved = Tintora::Tools::BlendVectorLevel();
+    Tintora::Tools::SetBlendVectorLevel(level);
+    BM_Disc_Tintora(state, true, false);
+    Tintora::Tools::SetBlendVectorLevel(saved);
+}
+BENCHMARK_CAPTURE(BM_Disc_Tintora_Kernel, sse2, Tintora::Tools::VectorLevel::Sse2)
+    ->Name("DiscWithSse2Kernel/blend/Tintora")
+    ->Arg(24);
+BENCHMARK_CAPTURE(BM_Disc_Tintora_Kernel, scalar, Tintora::Tools::VectorLevel::Scalar)
+    ->Name("DiscWithScalarKernel/blend/Tintora")
+    ->Arg(24);
 
 // --- A 600 x 400 line of discs
 // -----------------------------------------------------------------------
@@ -455,19 +471,26 @@ BENCHMARK(BM_Frame_Tintora)
 // --- Ratios
 // ------------------------------------------------------------------------------------------
 
+// With --benchmark_repetitions the ratios use the medians, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
+            const std::string name = run.run_name.str();
+            if (!median && fromMedian.count(name)) continue;
             const double ns = run.GetAdjustedRealTime() *
                               benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                               benchmark::GetTimeUnitMultiplier(run.time_unit);
-            nanoseconds[run.benchmark_name()] = ns;
+            nanoseconds[name] = ns;
+            if (median) fromMedian.insert(name);
         }
     }
     std::map<std::string, double> nanoseconds;
+    std::set<std::string> fromMedian;
 };
 
 // "Disc/overwrite/Tintora/24" -> ("Disc/overwrite", "Tintora", "/24").

@@ -110,19 +110,6 @@ __attribute__((target("avx2"))) std::size_t MultiplyFixedPointAvx2(const std::ui
     }
     return i;
 }
-
-// One row mirrored, eight pixels a round; returns how many pixels it did.
-__attribute__((target("avx2"))) int FlipRowAvx2(const std::uint8_t* s, std::uint8_t* rowEnd,
-                                                int w) {
-    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x * 4));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rowEnd - (x + 8) * 4),
-                            _mm256_permutevar8x32_epi32(v, reverse));
-    }
-    return x;
-}
 #endif
 
 #if defined(__SSE2__)
@@ -202,6 +189,37 @@ bool MultiplyFixedPoint(const std::uint8_t* in, std::uint8_t* out, std::size_t p
 }
 #endif
 
+// One row mirrored: the destination written front to back as a copy would be, the source read
+// back from its end, sixteen pixels a round (as fast here as the C library's copy).
+void FlipRow(const std::uint8_t* s, std::uint8_t* d, int w) {
+    const std::uint8_t* e = s + static_cast<std::size_t>(w) * 4;
+    int x = 0;
+#if defined(__SSE2__)
+    auto reversed = [](const std::uint8_t* p) {
+        return _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 0x1B);
+    };
+    for (; x + 16 <= w; x += 16) {
+        e -= 64;
+        std::uint8_t* q = d + static_cast<std::size_t>(x) * 4;
+        const __m128i a = reversed(e + 48), b = reversed(e + 32), c = reversed(e + 16),
+                      f = reversed(e);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 32), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 48), f);
+    }
+    for (; x + 4 <= w; x += 4) {
+        e -= 16;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + static_cast<std::size_t>(x) * 4),
+                         reversed(e));
+    }
+#endif
+    for (; x < w; ++x) {
+        e -= 4;
+        std::memcpy(d + static_cast<std::size_t>(x) * 4, e, 4);
+    }
+}
+
 }  // namespace
 
 TexturePtr PaintUtils::GenerateColoredTex(int width, int height, Color c) {
@@ -249,32 +267,12 @@ TexturePtr PaintUtils::FlippTexture(const TexturePtr& original) {
         return std::make_shared<Texture>(0, 0);
     }
     const int w = original->Width(), h = original->Height();
-    auto t = std::make_shared<Texture>(w, h);
+    // Every byte is written below, so the new texture is not cleared first.
+    auto t = std::make_shared<Texture>(w, h, false, Texture::Uninitialized{});
     const std::uint8_t* src = original->RawData().data();
     std::uint8_t* dst = t->MutableRawData().data();
     const std::size_t row = static_cast<std::size_t>(w) * 4;
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* s = src + y * row;
-        std::uint8_t* d = dst + y * row + row;  // one past the row's end, walking back
-        int x = 0;
-#if defined(__x86_64__)
-        if (HasAvx2()) {
-            x = FlipRowAvx2(s, d, w);
-            d -= static_cast<std::size_t>(x) * 4;
-        }
-#endif
-#if defined(__SSE2__)
-        for (; x + 4 <= w; x += 4) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));
-            d -= 16;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi32(v, 0x1B));
-        }
-#endif
-        for (; x < w; ++x) {
-            d -= 4;
-            std::memcpy(d, s + x * 4, 4);
-        }
-    }
+    for (int y = 0; y < h; ++y) FlipRow(src + y * row, dst + y * row, w);
     t->Apply();
     return t;
 }

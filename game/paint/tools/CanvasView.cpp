@@ -33,166 +33,264 @@ CanvasView CanvasView::Of(Tintora& canvas) {
 
 namespace {
 
-// The scalar blend, the reference the vector kernels must match byte for byte.
-inline void BlendScalar(std::uint8_t* p, i64 count, const std::uint8_t c[4], float t) {
-    for (i64 i = 0; i < count; ++i)
-        for (int k = 0; k < 4; ++k) p[i * 4 + k] = BlendByte(p[i * 4 + k], c[k], t);
+// Rows of a stamp lie a canvas row apart, too far for the hardware to guess: the kernels ask
+// for the run a few ahead while blending this one.
+constexpr std::size_t kAhead = 4;
+
+inline void PrefetchRun(const PixelRun& run) {
+    const std::uint8_t* last = run.p + (run.count * 4 - 1);
+    for (const std::uint8_t* q = run.p; q < last; q += 64) __builtin_prefetch(q, 1);
+    __builtin_prefetch(last, 1);
 }
 
-inline void BlendFromScalar(std::uint8_t* p, i64 count, const std::uint8_t* src, float strength) {
-    for (i64 i = 0; i < count; ++i) {
-        const std::uint8_t* s = src + i * 4;
-        const float t = Clamp01(strength * s[3] / 255.0f);
-        for (int k = 0; k < 4; ++k) p[i * 4 + k] = BlendByte(p[i * 4 + k], s[k], t);
+// The scalar blend, the reference the vector kernels must match byte for byte.
+void BlendRunsScalar(const PixelRun* runs, std::size_t n, const std::uint8_t c[4], float t) {
+    for (std::size_t k = 0; k < n; ++k)
+        for (i64 i = 0; i < runs[k].count; ++i) BlendPixel(runs[k].p + i * 4, c, t);
+}
+
+void BlendRunsFromScalar(const PixelRun* runs, std::size_t n, float strength) {
+    for (std::size_t k = 0; k < n; ++k) {
+        for (i64 i = 0; i < runs[k].count; ++i) {
+            const std::uint8_t* s = runs[k].src + i * 4;
+            BlendPixel(runs[k].p + i * 4, s, Clamp01(strength * s[3] / 255.0f));
+        }
     }
 }
+
+// The vector kernels hold each channel of a group of pixels in its own register (masks, no
+// shuffles), and do the scalar blend's float operations in its order: a + (c - a) * t in single
+// precision, truncated toward zero. No fused multiply-add: it would round differently.
+// Green and blue stay at their place in the pixel word, that is scaled by 2^8 and 2^16. Scaling
+// by a power of two is exact in floats, so the blend gives exactly that multiple of the scalar
+// result y, and since 0 <= y < 256, the truncated scaled value masked to the channel's bits is
+// trunc(y) in place. Alpha is shifted down: in place the word would read as a negative number.
+// (c - a) may be formed on integers: the difference of two such values is the same exact float.
+
+alignas(32) const std::int32_t kLaneMask[16] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                0,  0,  0,  0,  0,  0,  0,  0};
 
 #if defined(__SSE2__)
-// a + (c - a) * t on four pixels, in the same float operations as the scalar blend.
-inline __m128i Blend16(__m128i v, __m128 c0, __m128 c1, __m128 c2, __m128 c3, __m128 t0, __m128 t1,
-                       __m128 t2, __m128 t3) {
-    const __m128i z = _mm_setzero_si128();
-    const __m128i lo = _mm_unpacklo_epi8(v, z), hi = _mm_unpackhi_epi8(v, z);
-    __m128 a0 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, z));
-    __m128 a1 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, z));
-    __m128 a2 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, z));
-    __m128 a3 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, z));
-    a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_sub_ps(c0, a0), t0));
-    a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_sub_ps(c1, a1), t1));
-    a2 = _mm_add_ps(a2, _mm_mul_ps(_mm_sub_ps(c2, a2), t2));
-    a3 = _mm_add_ps(a3, _mm_mul_ps(_mm_sub_ps(c3, a3), t3));
-    const __m128i r0 = _mm_packs_epi32(_mm_cvttps_epi32(a0), _mm_cvttps_epi32(a1));
-    const __m128i r1 = _mm_packs_epi32(_mm_cvttps_epi32(a2), _mm_cvttps_epi32(a3));
-    return _mm_packus_epi16(r0, r1);
+struct Channels4 {
+    __m128i r, g, b, a;
+};
+inline Channels4 Split4(__m128i v) {
+    return {_mm_and_si128(v, _mm_set1_epi32(0xFF)), _mm_and_si128(v, _mm_set1_epi32(0xFF00)),
+            _mm_and_si128(v, _mm_set1_epi32(0xFF0000)), _mm_srli_epi32(v, 24)};
+}
+// Channels from truncated blends: red below 256, green and blue scaled, alpha below 256.
+inline __m128i Join4(__m128i r, __m128i g, __m128i b, __m128i a) {
+    return _mm_or_si128(
+        _mm_or_si128(r, _mm_and_si128(g, _mm_set1_epi32(0xFF00))),
+        _mm_or_si128(_mm_and_si128(b, _mm_set1_epi32(0xFF0000)), _mm_slli_epi32(a, 24)));
+}
+inline __m128i Lerp4(__m128i a, __m128 c, __m128 t) {
+    const __m128 fa = _mm_cvtepi32_ps(a);
+    return _mm_cvttps_epi32(_mm_add_ps(fa, _mm_mul_ps(_mm_sub_ps(c, fa), t)));
+}
+inline __m128i LerpTo4(__m128i a, __m128i c, __m128 t) {
+    const __m128 fa = _mm_cvtepi32_ps(a);
+    return _mm_cvttps_epi32(_mm_add_ps(fa, _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(c, a)), t)));
+}
+inline __m128i BlendColour4(__m128i v, const __m128 c[4], __m128 t) {
+    const Channels4 p = Split4(v);
+    return Join4(Lerp4(p.r, c[0], t), Lerp4(p.g, c[1], t), Lerp4(p.b, c[2], t),
+                 Lerp4(p.a, c[3], t));
+}
+// t = clamp01(strength * alpha / 255) of each source pixel.
+inline __m128i BlendFrom4(__m128i v, __m128i sv, __m128 strength) {
+    const Channels4 p = Split4(v), s = Split4(sv);
+    const __m128 f = _mm_div_ps(_mm_mul_ps(strength, _mm_cvtepi32_ps(s.a)), _mm_set1_ps(255.0f));
+    const __m128 t = _mm_min_ps(_mm_max_ps(f, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    return Join4(LerpTo4(p.r, s.r, t), LerpTo4(p.g, s.g, t), LerpTo4(p.b, s.b, t),
+                 LerpTo4(p.a, s.a, t));
+}
+// The first n of the four pixels of `blended` stored at q, the others as they were (old).
+inline void StoreFirst4(std::uint8_t* q, i64 n, __m128i old, __m128i blended) {
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMask + 8 - n));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
+                     _mm_or_si128(_mm_and_si128(m, blended), _mm_andnot_si128(m, old)));
 }
 
-// Lanes of the first n pixels of four.
-inline __m128i TailMask(i64 n) {
-    alignas(16) static const std::uint32_t masks[4][4] = {
-        {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}};
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(masks[n]));
-}
-
-// The last one to three pixels: a whole four-pixel load when the buffer has room (the pixels
-// past the end are written back as they were), else through a padded copy.
+// The last one to three pixels of a run: a whole four-pixel load when the buffer has room
+// (the pixels past the run are stored back as they were), else through a padded copy.
 template <typename Kernel>
-inline void Tail(std::uint8_t* p, i64 n, std::size_t room, Kernel&& kernel) {
-    if (room >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i m = TailMask(n);
-        const __m128i r = kernel(v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                         _mm_or_si128(_mm_and_si128(m, r), _mm_andnot_si128(m, v)));
-        return;
-    }
-    alignas(16) std::uint8_t tail[16] = {};
-    const std::size_t bytes = static_cast<std::size_t>(n) * 4;
-    std::memcpy(tail, p, bytes);
-    _mm_store_si128(reinterpret_cast<__m128i*>(tail),
-                    kernel(_mm_load_si128(reinterpret_cast<const __m128i*>(tail))));
-    std::memcpy(p, tail, bytes);
+inline void Tail4(std::uint8_t* p, i64 n, std::size_t room, Kernel&& kernel) {
+    alignas(16) std::uint8_t pad[16] = {};
+    std::uint8_t* q = room >= 16 ? p : pad;
+    if (q == pad) std::memcpy(pad, p, static_cast<std::size_t>(n) * 4);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    StoreFirst4(q, n, v, kernel(v));
+    if (q == pad) std::memcpy(p, pad, static_cast<std::size_t>(n) * 4);
 }
 
-void BlendSse2(std::uint8_t* p, i64 count, const std::uint8_t c[4], float t, std::size_t room) {
-    const __m128 cv = _mm_setr_ps(c[0], c[1], c[2], c[3]);
+void BlendRunsSse2(const PixelRun* runs, std::size_t n, const std::uint8_t c[4], float t) {
+    const __m128 cv[4] = {_mm_set1_ps(c[0]), _mm_set1_ps(c[1] * 256.0f),
+                          _mm_set1_ps(c[2] * 65536.0f), _mm_set1_ps(c[3])};
     const __m128 tv = _mm_set1_ps(t);
-    i64 i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4),
-                         Blend16(v, cv, cv, cv, cv, tv, tv, tv, tv));
+    for (std::size_t k = 0; k < std::min(n, kAhead); ++k) PrefetchRun(runs[k]);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n) PrefetchRun(runs[k + kAhead]);
+        std::uint8_t* p = runs[k].p;
+        const i64 count = runs[k].count;
+        i64 i = 0;
+        for (; i + 4 <= count; i += 4) {
+            __m128i* q = reinterpret_cast<__m128i*>(p + i * 4);
+            _mm_storeu_si128(q, BlendColour4(_mm_loadu_si128(q), cv, tv));
+        }
+        if (i < count)
+            Tail4(p + i * 4, count - i, runs[k].room - static_cast<std::size_t>(i) * 4,
+                  [&](__m128i v) { return BlendColour4(v, cv, tv); });
     }
-    if (i < count)
-        Tail(p + i * 4, count - i, room - static_cast<std::size_t>(i) * 4,
-             [&](__m128i v) { return Blend16(v, cv, cv, cv, cv, tv, tv, tv, tv); });
 }
 
-void BlendFromSse2(std::uint8_t* p, i64 count, const std::uint8_t* src, float strength,
-                   std::size_t room) {
-    const __m128 s = _mm_set1_ps(strength), k255 = _mm_set1_ps(255.0f);
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-    const __m128i z = _mm_setzero_si128();
-    // t = clamp01(strength * alpha / 255) of one pixel, in all four lanes.
-    auto factor = [&](__m128 colour) {
-        const __m128 alpha = _mm_shuffle_ps(colour, colour, _MM_SHUFFLE(3, 3, 3, 3));
-        return _mm_min_ps(_mm_max_ps(_mm_div_ps(_mm_mul_ps(s, alpha), k255), zero), one);
-    };
-    auto four = [&](__m128i sv, __m128i v) {
-        const __m128i lo = _mm_unpacklo_epi8(sv, z), hi = _mm_unpackhi_epi8(sv, z);
-        const __m128 c0 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, z));
-        const __m128 c1 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, z));
-        const __m128 c2 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, z));
-        const __m128 c3 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, z));
-        return Blend16(v, c0, c1, c2, c3, factor(c0), factor(c1), factor(c2), factor(c3));
-    };
-    i64 i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), four(sv, v));
-    }
-    if (i < count) {
-        // The source has whole groups of four pixels (see the header).
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
-        Tail(p + i * 4, count - i, room - static_cast<std::size_t>(i) * 4,
-             [&](__m128i v) { return four(sv, v); });
+void BlendRunsFromSse2(const PixelRun* runs, std::size_t n, float strength) {
+    const __m128 sv = _mm_set1_ps(strength);
+    for (std::size_t k = 0; k < std::min(n, kAhead); ++k) PrefetchRun(runs[k]);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n) PrefetchRun(runs[k + kAhead]);
+        std::uint8_t* p = runs[k].p;
+        const std::uint8_t* src = runs[k].src;
+        const i64 count = runs[k].count;
+        i64 i = 0;
+        for (; i + 4 <= count; i += 4) {
+            __m128i* q = reinterpret_cast<__m128i*>(p + i * 4);
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+            _mm_storeu_si128(q, BlendFrom4(_mm_loadu_si128(q), s, sv));
+        }
+        if (i < count) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+            Tail4(p + i * 4, count - i, runs[k].room - static_cast<std::size_t>(i) * 4,
+                  [&](__m128i v) { return BlendFrom4(v, s, sv); });
+        }
     }
 }
 #endif
 
 #if defined(__x86_64__)
-// The same float operations eight lanes at a time, for processors that have them (chosen at
-// run time, so the build stays for any x86-64).
-__attribute__((target("avx2"))) inline __m128i Blend16Avx2(__m128i v, __m256 c01, __m256 c23,
-                                                           __m256 t01, __m256 t23) {
-    __m256 a01 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(v));
-    __m256 a23 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(v, 8)));
-    a01 = _mm256_add_ps(a01, _mm256_mul_ps(_mm256_sub_ps(c01, a01), t01));
-    a23 = _mm256_add_ps(a23, _mm256_mul_ps(_mm256_sub_ps(c23, a23), t23));
-    // packs works per 128-bit half: put the halves back in order before the last pack.
-    const __m256i r = _mm256_permute4x64_epi64(
-        _mm256_packs_epi32(_mm256_cvttps_epi32(a01), _mm256_cvttps_epi32(a23)), 0xD8);
-    return _mm_packus_epi16(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
+// The same eight pixels at a time, for processors that have AVX2 (chosen at run time, so the
+// build stays for any x86-64). Lambdas would not inherit the target, hence plain functions.
+#define TINTORA_AVX2 __attribute__((target("avx2")))
+
+struct Channels8 {
+    __m256i r, g, b, a;
+};
+TINTORA_AVX2 inline Channels8 Split8(__m256i v) {
+    return {_mm256_and_si256(v, _mm256_set1_epi32(0xFF)),
+            _mm256_and_si256(v, _mm256_set1_epi32(0xFF00)),
+            _mm256_and_si256(v, _mm256_set1_epi32(0xFF0000)), _mm256_srli_epi32(v, 24)};
+}
+TINTORA_AVX2 inline __m256i Join8(__m256i r, __m256i g, __m256i b, __m256i a) {
+    return _mm256_or_si256(_mm256_or_si256(r, _mm256_and_si256(g, _mm256_set1_epi32(0xFF00))),
+                           _mm256_or_si256(_mm256_and_si256(b, _mm256_set1_epi32(0xFF0000)),
+                                           _mm256_slli_epi32(a, 24)));
+}
+TINTORA_AVX2 inline __m256i Lerp8(__m256i a, __m256 c, __m256 t) {
+    const __m256 fa = _mm256_cvtepi32_ps(a);
+    return _mm256_cvttps_epi32(_mm256_add_ps(fa, _mm256_mul_ps(_mm256_sub_ps(c, fa), t)));
+}
+TINTORA_AVX2 inline __m256i LerpTo8(__m256i a, __m256i c, __m256 t) {
+    const __m256 fa = _mm256_cvtepi32_ps(a);
+    return _mm256_cvttps_epi32(
+        _mm256_add_ps(fa, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(c, a)), t)));
+}
+TINTORA_AVX2 inline __m256i BlendColour8(__m256i v, const __m256 c[4], __m256 t) {
+    const Channels8 p = Split8(v);
+    return Join8(Lerp8(p.r, c[0], t), Lerp8(p.g, c[1], t), Lerp8(p.b, c[2], t),
+                 Lerp8(p.a, c[3], t));
+}
+TINTORA_AVX2 inline __m256i BlendFrom8(__m256i v, __m256i sv, __m256 strength) {
+    const Channels8 p = Split8(v), s = Split8(sv);
+    const __m256 f =
+        _mm256_div_ps(_mm256_mul_ps(strength, _mm256_cvtepi32_ps(s.a)), _mm256_set1_ps(255.0f));
+    const __m256 t = _mm256_min_ps(_mm256_max_ps(f, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    return Join8(LerpTo8(p.r, s.r, t), LerpTo8(p.g, s.g, t), LerpTo8(p.b, s.b, t),
+                 LerpTo8(p.a, s.a, t));
 }
 
-__attribute__((target("avx2"))) void BlendAvx2(std::uint8_t* p, i64 count, const std::uint8_t c[4],
-                                               float t, std::size_t room) {
-    const __m256 cv = _mm256_setr_ps(c[0], c[1], c[2], c[3], c[0], c[1], c[2], c[3]);
+// The last pixels of a run, as Tail4 does them: the caller blends what Load gives and hands
+// it to Store, which keeps the lanes past the run as they were.
+struct Tail8 {
+    alignas(32) std::uint8_t pad[32] = {};
+    std::uint8_t* p;
+    i64 n;
+    bool padded;
+    TINTORA_AVX2 Tail8(std::uint8_t* at, i64 count, std::size_t room)
+        : p(at), n(count), padded(room < 32) {
+        if (padded) std::memcpy(pad, p, static_cast<std::size_t>(n) * 4);
+    }
+    TINTORA_AVX2 __m256i Load() const {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded ? pad : p));
+    }
+    TINTORA_AVX2 void Store(__m256i old, __m256i blended) {
+        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneMask + 8 - n));
+        const __m256i r = _mm256_blendv_epi8(old, blended, m);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(padded ? pad : p), r);
+        if (padded) std::memcpy(p, pad, static_cast<std::size_t>(n) * 4);
+    }
+};
+
+TINTORA_AVX2 void BlendRunsAvx2(const PixelRun* runs, std::size_t n, const std::uint8_t c[4],
+                                float t) {
+    const __m256 cv[4] = {_mm256_set1_ps(c[0]), _mm256_set1_ps(c[1] * 256.0f),
+                          _mm256_set1_ps(c[2] * 65536.0f), _mm256_set1_ps(c[3])};
     const __m256 tv = _mm256_set1_ps(t);
-    i64 i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), Blend16Avx2(v, cv, cv, tv, tv));
+    const __m128 cv4[4] = {_mm256_castps256_ps128(cv[0]), _mm256_castps256_ps128(cv[1]),
+                           _mm256_castps256_ps128(cv[2]), _mm256_castps256_ps128(cv[3])};
+    const __m128 tv4 = _mm256_castps256_ps128(tv);
+    for (std::size_t k = 0; k < std::min(n, kAhead); ++k) PrefetchRun(runs[k]);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n) PrefetchRun(runs[k + kAhead]);
+        std::uint8_t* p = runs[k].p;
+        const i64 count = runs[k].count;
+        i64 i = 0;
+        for (; i + 8 <= count; i += 8) {
+            __m256i* q = reinterpret_cast<__m256i*>(p + i * 4);
+            _mm256_storeu_si256(q, BlendColour8(_mm256_loadu_si256(q), cv, tv));
+        }
+        const i64 left = count - i;
+        const std::size_t room = runs[k].room - static_cast<std::size_t>(i) * 4;
+        if (left > 4 || (left > 0 && room < 16)) {
+            Tail8 tail(p + i * 4, left, room);
+            const __m256i v = tail.Load();
+            tail.Store(v, BlendColour8(v, cv, tv));
+        } else if (left > 0) {  // half a vector is enough
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4));
+            StoreFirst4(p + i * 4, left, v, BlendColour4(v, cv4, tv4));
+        }
     }
-    if (i < count) BlendSse2(p + i * 4, count - i, c, t, room - static_cast<std::size_t>(i) * 4);
 }
 
-__attribute__((target("avx2"))) void BlendFromAvx2(std::uint8_t* p, i64 count,
-                                                   const std::uint8_t* src, float strength,
-                                                   std::size_t room) {
-    const __m256 s = _mm256_set1_ps(strength), k255 = _mm256_set1_ps(255.0f);
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
-    i64 i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
-        const __m256 c01 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(sv));
-        const __m256 c23 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(sv, 8)));
-        // Each pixel's alpha in its four lanes, then clamp01(strength * alpha / 255).
-        const __m256 t01 = _mm256_min_ps(
-            _mm256_max_ps(_mm256_div_ps(_mm256_mul_ps(s, _mm256_permute_ps(c01, 0xFF)), k255),
-                          zero),
-            one);
-        const __m256 t23 = _mm256_min_ps(
-            _mm256_max_ps(_mm256_div_ps(_mm256_mul_ps(s, _mm256_permute_ps(c23, 0xFF)), k255),
-                          zero),
-            one);
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i * 4), Blend16Avx2(v, c01, c23, t01, t23));
+TINTORA_AVX2 void BlendRunsFromAvx2(const PixelRun* runs, std::size_t n, float strength) {
+    const __m256 sv = _mm256_set1_ps(strength);
+    const __m128 sv4 = _mm256_castps256_ps128(sv);
+    for (std::size_t k = 0; k < std::min(n, kAhead); ++k) PrefetchRun(runs[k]);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + kAhead < n) PrefetchRun(runs[k + kAhead]);
+        std::uint8_t* p = runs[k].p;
+        const std::uint8_t* src = runs[k].src;
+        const i64 count = runs[k].count;
+        i64 i = 0;
+        for (; i + 8 <= count; i += 8) {
+            __m256i* q = reinterpret_cast<__m256i*>(p + i * 4);
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i * 4));
+            _mm256_storeu_si256(q, BlendFrom8(_mm256_loadu_si256(q), s, sv));
+        }
+        const i64 left = count - i;
+        const std::size_t room = runs[k].room - static_cast<std::size_t>(i) * 4;
+        if (left > 4 || (left > 0 && room < 16)) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i * 4));
+            Tail8 tail(p + i * 4, left, room);
+            const __m256i v = tail.Load();
+            tail.Store(v, BlendFrom8(v, s, sv));
+        } else if (left > 0) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4));
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+            StoreFirst4(p + i * 4, left, v, BlendFrom4(v, s, sv4));
+        }
     }
-    if (i < count)
-        BlendFromSse2(p + i * 4, count - i, src + i * 4, strength,
-                      room - static_cast<std::size_t>(i) * 4);
 }
+#undef TINTORA_AVX2
 
 bool HasAvx2() {
     static const bool has = [] {
@@ -202,6 +300,11 @@ bool HasAvx2() {
     return has;
 }
 #endif
+
+VectorLevel& ChosenLevel() {
+    static VectorLevel level = SupportedVectorLevel();
+    return level;
+}
 
 }  // namespace
 
@@ -222,29 +325,53 @@ void CopyBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
     if (i < n) std::memcpy(dst + i, src + i, n - i);
 }
 
-void BlendPixels(std::uint8_t* p, i64 count, const std::uint8_t c[4], float t, std::size_t room) {
+VectorLevel SupportedVectorLevel() {
 #if defined(__x86_64__)
-    if (HasAvx2()) return BlendAvx2(p, count, c, t, room);
+    if (HasAvx2()) return VectorLevel::Avx2;
 #endif
 #if defined(__SSE2__)
-    BlendSse2(p, count, c, t, room);
+    return VectorLevel::Sse2;
 #else
-    (void)room;
-    BlendScalar(p, count, c, t);
+    return VectorLevel::Scalar;
 #endif
 }
 
-void BlendPixelsFrom(std::uint8_t* p, i64 count, const std::uint8_t* src, float strength,
-                     std::size_t room) {
+VectorLevel BlendVectorLevel() {
+    return ChosenLevel();
+}
+
+void SetBlendVectorLevel(VectorLevel level) {
+    ChosenLevel() = std::min(level, SupportedVectorLevel());
+}
+
+void BlendRuns(const PixelRun* runs, std::size_t n, const std::uint8_t c[4], float t) {
+    switch (ChosenLevel()) {
 #if defined(__x86_64__)
-    if (HasAvx2()) return BlendFromAvx2(p, count, src, strength, room);
+        case VectorLevel::Avx2:
+            return BlendRunsAvx2(runs, n, c, t);
 #endif
 #if defined(__SSE2__)
-    BlendFromSse2(p, count, src, strength, room);
-#else
-    (void)room;
-    BlendFromScalar(p, count, src, strength);
+        case VectorLevel::Sse2:
+            return BlendRunsSse2(runs, n, c, t);
 #endif
+        default:
+            return BlendRunsScalar(runs, n, c, t);
+    }
+}
+
+void BlendRunsFrom(const PixelRun* runs, std::size_t n, float strength) {
+    switch (ChosenLevel()) {
+#if defined(__x86_64__)
+        case VectorLevel::Avx2:
+            return BlendRunsFromAvx2(runs, n, strength);
+#endif
+#if defined(__SSE2__)
+        case VectorLevel::Sse2:
+            return BlendRunsFromSse2(runs, n, strength);
+#endif
+        default:
+            return BlendRunsFromScalar(runs, n, strength);
+    }
 }
 
 }  // namespace Tintora::Tools

@@ -130,13 +130,33 @@ void CopyBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n);
 inline void BlendPixel(std::uint8_t* p, const std::uint8_t c[4], float t) {
     for (int k = 0; k < 4; ++k) p[k] = BlendByte(p[k], c[k], t);
 }
-// count pixels at p blended towards colour c by a fixed t. room: the bytes the buffer holds
-// from p on (at least count * 4); with a little more the last pixels need no copy.
-void BlendPixels(std::uint8_t* p, i64 count, const std::uint8_t c[4], float t, std::size_t room);
-// count pixels at p blended towards the pixels at src, each by clamp01(strength * alpha / 255)
-// of its own source alpha. src must hold count pixels rounded up to a multiple of four.
-void BlendPixelsFrom(std::uint8_t* p, i64 count, const std::uint8_t* src, float strength,
-                     std::size_t room);
+
+// A run of count (at least 1) pixels on one canvas row. room: the bytes the canvas buffer holds
+// from p on (at least count * 4); with a vector's worth to spare the last pixels need no padded
+// copy. src: the run's source pixels for BlendRunsFrom, readable for count rounded up to a
+// multiple of kRunSourceAlign. No member initialisers: a stamp keeps an array of them, and
+// clearing it would cost as much as blending a few rows.
+struct PixelRun {
+    std::uint8_t* p;
+    i64 count;
+    std::size_t room;
+    const std::uint8_t* src;
+};
+constexpr i64 kRunSourceAlign = 8;
+
+// Every run, in order, blended towards colour c by a fixed t (0..1).
+void BlendRuns(const PixelRun* runs, std::size_t n, const std::uint8_t c[4], float t);
+// Every run blended towards its source pixels, each by clamp01(strength * alpha / 255) of its
+// own source alpha; strength must be finite (see SaneStrength).
+void BlendRunsFrom(const PixelRun* runs, std::size_t n, float strength);
+
+// The vector code the blends use: the widest this processor has, unless narrowed so that tests
+// can hold every kernel against the scalar blend.
+enum class VectorLevel { Scalar = 0, Sse2 = 1, Avx2 = 2 };
+VectorLevel SupportedVectorLevel();
+VectorLevel BlendVectorLevel();
+// Clamped to SupportedVectorLevel().
+void SetBlendVectorLevel(VectorLevel level);
 
 // The disc of radius r in the paint colour (the vector circle).
 void PaintDisc(Tintora& canvas, int x, int y, i64 r);

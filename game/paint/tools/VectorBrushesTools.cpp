@@ -41,34 +41,21 @@ inline bool LockedOut(const CanvasView& v, bool useLock, std::size_t off) {
 
 // Visits the disc of radius r around (x, y) one clipped row span at a time, in scan order.
 // With maskStop, the first masked pixel ends the stamp: span(y, xa, xb) gets only the pixels
-// before it. Returns false when the stamp was stopped.
+// before it.
 template <typename Span>
-void ForEachDiscSpan(const CanvasView& v, i64 x, i64 y, i64 r, bool maskStop, bool prefetch,
-                     Span&& span) {
+void ForEachDiscSpan(const CanvasView& v, i64 x, i64 y, i64 r, bool maskStop, Span&& span) {
     const i64 dyFirst = std::max<i64>(-r + 1, -y);
     const i64 dyLast = std::min<i64>(r - 1, v.height - 1 - y);
-    // Rows of a disc lie a canvas row apart, too far for the hardware to guess: blends ask for
-    // the row a few ahead while painting this one (plain writes do better without).
-    constexpr i64 kAhead = 4;
     const i64* widths = CachedHalfWidths(r);
-    auto halfWidth = [&](i64 dy) {
-        const i64 a = dy < 0 ? -dy : dy;
-        return widths ? widths[a] : ISqrt(r * r - a * a - 1);
-    };
+    const bool masked = maskStop && v.mask;
     for (i64 dy = dyFirst; dy <= dyLast; ++dy) {
-        if (prefetch && dy + kAhead <= dyLast) {
-            const i64 wa = halfWidth(dy + kAhead);
-            const i64 a = std::max<i64>(x - wa, 0), b = std::min<i64>(x + wa, v.width - 1);
-            const std::uint8_t* row = v.px + v.Offset(0, y + dy + kAhead);
-            for (i64 q = a * 4; q <= b * 4; q += 64) __builtin_prefetch(row + q, 1);
-            __builtin_prefetch(row + b * 4, 1);
-        }
-        const i64 w = halfWidth(dy);
+        const i64 a = dy < 0 ? -dy : dy;
+        const i64 w = widths ? widths[a] : ISqrt(r * r - a * a - 1);
         const i64 xa = std::max<i64>(x - w, 0);
         const i64 xb = std::min<i64>(x + w, v.width - 1);
         if (xa > xb) continue;
         const i64 yy = y + dy;
-        if (maskStop && v.mask) {
+        if (masked) {
             const std::uint8_t* m = v.mask + v.Offset(xa, yy) + 3;
             for (i64 xx = xa; xx <= xb; ++xx, m += 4) {
                 if (*m != 0) {
@@ -85,6 +72,38 @@ bool MaskStops(const Tintora& c) {
     return !c.canDrawOnBlack && c.useMaskLayerOnly;
 }
 
+// Runs of a stamp collected so that one kernel call blends many rows. Only the mask decides
+// where a stamp stops, never the pixels written, so collecting first changes no byte.
+constexpr std::size_t kRunBatch = 64;
+
+// Copies the pattern pixels shown at canvas row yy, columns xa .. xa + n - 1, to out.
+void GatherPatternRow(const PatternView& pattern, bool full, i64 yy, i64 xa, i64 n,
+                      std::uint8_t* out) {
+    if (!full) {
+        for (i64 k = 0; k < n; ++k)
+            std::memcpy(out + k * 4, pattern.data + pattern.Index(xa + k, yy), 4);
+        return;
+    }
+    // Along the row x mod w advances by one, that is one pattern column (h pixels) on.
+    const std::size_t stride = static_cast<std::size_t>(pattern.h) * 4;
+    const std::uint8_t* row = pattern.data + PatternView::Mod(yy, pattern.h) * 4;
+    i64 xm = PatternView::Mod(xa, pattern.w);
+    for (i64 k = 0; k < n;) {
+        const i64 m = std::min(n - k, pattern.w - xm);
+        const std::uint8_t* s = row + static_cast<std::size_t>(xm) * stride;
+        const i64 end = k + m;
+        for (; k + 4 <= end; k += 4, s += 4 * stride) {
+            std::uint8_t* o = out + k * 4;
+            std::memcpy(o, s, 4);
+            std::memcpy(o + 4, s + stride, 4);
+            std::memcpy(o + 8, s + 2 * stride, 4);
+            std::memcpy(o + 12, s + 3 * stride, 4);
+        }
+        for (; k < end; ++k, s += stride) std::memcpy(out + k * 4, s, 4);
+        xm = 0;
+    }
+}
+
 }  // namespace
 
 void PaintDisc(Tintora& canvas, int x, int y, i64 r) {
@@ -94,30 +113,43 @@ void PaintDisc(Tintora& canvas, int x, int y, i64 r) {
     if (r <= 0) return;
     const std::uint8_t color[4] = {canvas.paintColor.r, canvas.paintColor.g, canvas.paintColor.b,
                                    canvas.paintColor.a};
-    const bool useLock = canvas.useLockArea;
-    const bool additive = canvas.useAdditiveColors;
-    const float t = Clamp01(SaneStrength(canvas.brushAlphaStrength) * color[3] / 255.0f);
+    const bool maskStop = MaskStops(canvas);
     std::uint32_t color32;
     std::memcpy(&color32, color, 4);
 
-    ForEachDiscSpan(v, x, y, r, MaskStops(canvas), additive, [&](i64 yy, i64 xa, i64 xb) {
-        std::uint8_t* row = v.px + v.Offset(0, yy);
-        if (!useLock) {
-            if (additive)
-                BlendPixels(row + xa * 4, xb - xa + 1, color, t, v.bytes - v.Offset(xa, yy));
-            else
-                FillPixels(row + xa * 4, xb - xa + 1, color32);
-            return;
-        }
-        for (i64 xx = xa; xx <= xb; ++xx) {
-            const std::size_t off = v.Offset(xx, yy);
-            if (LockedOut(v, true, off)) continue;
-            if (additive)
-                BlendPixel(v.px + off, color, t);
-            else
-                Store32(v.px + off, color32);
+    if (canvas.useLockArea) {
+        const bool additive = canvas.useAdditiveColors;
+        const float t = Clamp01(SaneStrength(canvas.brushAlphaStrength) * color[3] / 255.0f);
+        ForEachDiscSpan(v, x, y, r, maskStop, [&](i64 yy, i64 xa, i64 xb) {
+            for (i64 xx = xa; xx <= xb; ++xx) {
+                const std::size_t off = v.Offset(xx, yy);
+                if (LockedOut(v, true, off)) continue;
+                if (additive)
+                    BlendPixel(v.px + off, color, t);
+                else
+                    Store32(v.px + off, color32);
+            }
+        });
+        return;
+    }
+    if (!canvas.useAdditiveColors) {
+        ForEachDiscSpan(v, x, y, r, maskStop, [&](i64 yy, i64 xa, i64 xb) {
+            FillPixels(v.px + v.Offset(xa, yy), xb - xa + 1, color32);
+        });
+        return;
+    }
+    const float t = Clamp01(SaneStrength(canvas.brushAlphaStrength) * color[3] / 255.0f);
+    PixelRun runs[kRunBatch];
+    std::size_t n = 0;
+    ForEachDiscSpan(v, x, y, r, maskStop, [&](i64 yy, i64 xa, i64 xb) {
+        const std::size_t off = v.Offset(xa, yy);
+        runs[n++] = {v.px + off, xb - xa + 1, v.bytes - off, nullptr};
+        if (n == kRunBatch) {
+            BlendRuns(runs, n, color, t);
+            n = 0;
         }
     });
+    if (n > 0) BlendRuns(runs, n, color, t);
 }
 
 void PaintPatternDisc(Tintora& canvas, int x, int y, i64 r, const PatternView& pattern,
@@ -126,45 +158,61 @@ void PaintPatternDisc(Tintora& canvas, int x, int y, i64 r, const PatternView& p
     if (v.Empty()) return;
     if (!canvas.canDrawOnBlack && v.IsBlack(x, y)) return;
     if (r <= 0 || !pattern.Valid()) return;
-    const bool useLock = canvas.useLockArea;
     const bool additive = canvas.useAdditiveColors;
     const float strength = SaneStrength(canvas.brushAlphaStrength);
     const bool full = pattern.Full();
 
-    ForEachDiscSpan(v, x, y, r, maskStop, additive, [&](i64 yy, i64 xa, i64 xb) {
-        // Walk the pattern along the row: x mod w advances by one, its column by h pixels.
-        const i64 ym = PatternView::Mod(yy, pattern.h);
-        i64 xm = PatternView::Mod(xa, pattern.w);
-        auto next = [&](i64 xx) {
-            const i64 k = full ? (ym + xm * pattern.h) * 4 : pattern.Index(xx, yy);
-            if (++xm == pattern.w) xm = 0;
-            return pattern.data + k;
-        };
-        std::uint8_t* p = v.px + v.Offset(xa, yy);
-        if (useLock) {
-            for (i64 xx = xa; xx <= xb; ++xx, p += 4) {
-                const std::uint8_t* src = next(xx);
-                if (LockedOut(v, true, v.Offset(xx, yy))) continue;
-                if (additive)
-                    BlendPixel(p, src, Clamp01(strength * src[3] / 255.0f));
-                else
-                    std::memcpy(p, src, 4);
-            }
-            return;
-        }
-        if (!additive) {
-            for (i64 xx = xa; xx <= xb; ++xx, p += 4) std::memcpy(p, next(xx), 4);
-            return;
-        }
-        // Gather the pattern pixels of the span, then blend them in one pass.
+    if (canvas.useLockArea) {
         constexpr i64 kChunk = 128;
-        alignas(16) std::uint8_t row[kChunk * 4];
-        for (i64 x0 = xa; x0 <= xb; x0 += kChunk) {
-            const i64 n = std::min<i64>(kChunk, xb - x0 + 1);
-            for (i64 k = 0; k < n; ++k) std::memcpy(row + k * 4, next(x0 + k), 4);
-            BlendPixelsFrom(p + (x0 - xa) * 4, n, row, strength, v.bytes - v.Offset(x0, yy));
+        std::uint8_t row[kChunk * 4];
+        ForEachDiscSpan(v, x, y, r, maskStop, [&](i64 yy, i64 xa, i64 xb) {
+            for (i64 x0 = xa; x0 <= xb; x0 += kChunk) {
+                const i64 count = std::min(kChunk, xb - x0 + 1);
+                GatherPatternRow(pattern, full, yy, x0, count, row);
+                for (i64 k = 0; k < count; ++k) {
+                    const std::size_t off = v.Offset(x0 + k, yy);
+                    if (LockedOut(v, true, off)) continue;
+                    const std::uint8_t* src = row + k * 4;
+                    if (additive)
+                        BlendPixel(v.px + off, src, Clamp01(strength * src[3] / 255.0f));
+                    else
+                        std::memcpy(v.px + off, src, 4);
+                }
+            }
+        });
+        return;
+    }
+    if (!additive) {
+        ForEachDiscSpan(v, x, y, r, maskStop, [&](i64 yy, i64 xa, i64 xb) {
+            GatherPatternRow(pattern, full, yy, xa, xb - xa + 1, v.px + v.Offset(xa, yy));
+        });
+        return;
+    }
+    // The pattern pixels of the runs are gathered into one buffer, each run's padded to whole
+    // vectors; rows wider than a piece go in several runs.
+    constexpr i64 kScratchPixels = 4096, kPiece = 1024;
+    alignas(32) std::uint8_t scratch[kScratchPixels * 4];
+    PixelRun runs[kRunBatch];
+    std::size_t n = 0;
+    i64 used = 0;
+    ForEachDiscSpan(v, x, y, r, maskStop, [&](i64 yy, i64 xa, i64 xb) {
+        for (i64 x0 = xa; x0 <= xb; x0 += kPiece) {
+            const i64 count = std::min(kPiece, xb - x0 + 1);
+            const i64 padded = (count + kRunSourceAlign - 1) / kRunSourceAlign * kRunSourceAlign;
+            if (n == kRunBatch || used + padded > kScratchPixels) {
+                BlendRunsFrom(runs, n, strength);
+                n = 0;
+                used = 0;
+            }
+            std::uint8_t* src = scratch + used * 4;
+            GatherPatternRow(pattern, full, yy, x0, count, src);
+            std::memset(src + count * 4, 0, static_cast<std::size_t>(padded - count) * 4);
+            const std::size_t off = v.Offset(x0, yy);
+            runs[n++] = {v.px + off, count, v.bytes - off, src};
+            used += padded;
         }
     });
+    if (n > 0) BlendRunsFrom(runs, n, strength);
 }
 
 void VectorBrushesTools::DrawCircle(int x, int y, Tintora& canvas) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "game/paint/Tintora.h"
+#include "game/paint/tools/CanvasView.h"
 #include "game/paint/tools/ToolTestSupport.h"
 #include "game/paint/tools/VectorBrushesTools.h"
 
@@ -276,6 +277,142 @@ TEST_F(VectorBrushes, RectangleLinesPaintedAsOneUnionMatchTheStamps) {
         ASSERT_EQ(FirstDifference(mine.pixels, theirs.pixels, mine.texWidth), "")
             << Describe(13000, round);
     }
+}
+
+// --- Every vector kernel against the scalar blend -------------------------------------------
+
+namespace {
+
+using Tintora::Tools::VectorLevel;
+
+// The kernels this processor can run, each made the active one in turn.
+class EachVectorLevel {
+public:
+    EachVectorLevel() : saved_(Tintora::Tools::BlendVectorLevel()) {}
+    ~EachVectorLevel() { Tintora::Tools::SetBlendVectorLevel(saved_); }
+    template <typename Body>
+    void Run(Body&& body) {
+        for (VectorLevel level : {VectorLevel::Scalar, VectorLevel::Sse2, VectorLevel::Avx2}) {
+            if (level > Tintora::Tools::SupportedVectorLevel()) continue;
+            Tintora::Tools::SetBlendVectorLevel(level);
+            ASSERT_EQ(Tintora::Tools::BlendVectorLevel(), level);
+            body(static_cast<int>(level));
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+
+private:
+    VectorLevel saved_;
+};
+
+// Factors that sit on the edges: nothing, everything, just inside each end, and any.
+float PickFactor(Rng& rng) {
+    switch (rng.Int(0, 5)) {
+        case 0:
+            return 0.0f;
+        case 1:
+            return 1.0f;
+        case 2:
+            return 1e-7f;
+        case 3:
+            return std::nextafter(1.0f, 0.0f);
+        default:
+            return rng.Float(0, 1);
+    }
+}
+
+}  // namespace
+
+TEST_F(VectorBrushes, BlendKernelsMatchTheScalarBlendOnEveryByteValue) {
+    // Runs of every length up to a few vectors and one long one, some ending exactly at the end
+    // of the buffer (no room for a whole vector), over bytes of any value; bytes outside the
+    // runs must stay as they were.
+    EachVectorLevel levels;
+    levels.Run([](int level) {
+        for (int round = 0; round < 600; ++round) {
+            Rng rng(20000 + round);
+            const int rows = rng.Int(1, 6);
+            const int width = rng.Chance(0.1) ? rng.Int(200, 600) : rng.Int(1, 40);
+            Bytes canvas;
+            RandomBytes(rng, canvas, static_cast<std::size_t>(width) * rows * 4);
+            Bytes sources;
+            RandomBytes(rng, sources, (static_cast<std::size_t>(width) + 8) * rows * 4);
+            for (std::size_t i = 3; i < sources.size(); i += 4)
+                if (rng.Chance(0.3)) sources[i] = rng.Chance(0.5) ? 0 : 255;
+            std::vector<Tintora::Tools::PixelRun> runs;
+            for (int row = 0; row < rows; ++row) {
+                const int xa = rng.Chance(0.3) ? 0 : rng.Int(0, width - 1);
+                const int xb = rng.Chance(0.4) ? width - 1 : rng.Int(xa, width - 1);
+                const std::size_t off = (static_cast<std::size_t>(row) * width + xa) * 4;
+                runs.push_back(
+                    {canvas.data() + off, xb - xa + 1, canvas.size() - off,
+                     sources.data() + (static_cast<std::size_t>(row) * (width + 8)) * 4});
+            }
+            const bool from = rng.Chance(0.5);
+            std::uint8_t colour[4] = {rng.Byte(), rng.Byte(), rng.Byte(), rng.Byte()};
+            if (rng.Chance(0.3)) colour[3] = rng.Chance(0.5) ? 0 : 255;
+            const float t = PickFactor(rng);
+            const float strengths[] = {0.0f, 1.0f, -0.7f, 3.0f, 1e6f, -1e6f};
+            const float strength = rng.Chance(0.5) ? strengths[rng.Int(0, 5)] : rng.Float(0, 1);
+
+            Bytes expected = canvas;
+            for (const auto& run : runs) {
+                const std::size_t off = static_cast<std::size_t>(run.p - canvas.data());
+                for (long i = 0; i < run.count; ++i) {
+                    std::uint8_t* p = &expected[off + i * 4];
+                    const std::uint8_t* s = run.src + i * 4;
+                    const float f = from ? strength * s[3] / 255.0f : t;
+                    for (int k = 0; k < 4; ++k) p[k] = ref::Blend(p[k], from ? s[k] : colour[k], f);
+                }
+            }
+            if (from)
+                Tintora::Tools::BlendRunsFrom(runs.data(), runs.size(), strength);
+            else
+                Tintora::Tools::BlendRuns(runs.data(), runs.size(), colour, t);
+            ASSERT_EQ(FirstDifference(canvas, expected, width), "")
+                << "level " << level << " round " << round << (from ? " from sources" : " colour")
+                << " t " << t << " strength " << strength;
+        }
+    });
+}
+
+TEST_F(VectorBrushes, AdditiveDiscsMatchTheStraightforwardReadingWithEveryKernel) {
+    // Wider canvases than the test above, with pixels of any value, discs reaching over the
+    // edges, and factors of exactly 0 and 1 (strength 0 or 1, alpha 0 or 255).
+    EachVectorLevel levels;
+    levels.Run([](int level) {
+        for (int round = 0; round < 400; ++round) {
+            Rng rng(30000 + round);
+            Canvas mine;
+            Randomise(rng, mine);
+            // Tall canvases give stamps of more rows and pixels than one batch of the kernels.
+            const int w = rng.Int(1, 130), h = rng.Chance(0.3) ? rng.Int(65, 150) : rng.Int(1, 40);
+            SetUpCanvas(mine, w, h);
+            RandomBytes(rng, mine.pixels, mine.pixels.size());
+            mine.maskPixels.assign(mine.pixels.size(), 0);
+            if (rng.Chance(0.3)) mine.maskPixels[rng.Int(0, w * h - 1) * std::size_t{4} + 3] = 255;
+            mine.useLockArea = false;
+            mine.useAdditiveColors = true;
+            mine.brushSize = rng.Int(1, 80);
+            const float strengths[] = {0.0f, 1.0f, 0.5f};
+            mine.brushAlphaStrength = rng.Chance(0.5) ? strengths[rng.Int(0, 2)] : rng.Float(0, 1);
+            mine.paintColor.a = rng.Chance(0.5) ? (rng.Chance(0.5) ? 0 : 255) : rng.Byte();
+            for (std::size_t i = 3; i < mine.patternBrushBytes.size(); i += 4)
+                if (rng.Chance(0.4)) mine.patternBrushBytes[i] = rng.Chance(0.5) ? 0 : 255;
+            Canvas theirs = Copy(mine);
+            const int r = mine.brushSize;
+            const int x = rng.Int(-r, w + r - 1), y = rng.Int(-r, h + r - 1);
+            const bool pattern = rng.Chance(0.5);
+            if (pattern)
+                VectorBrushesTools::DrawPatternCircle(x, y, mine);
+            else
+                VectorBrushesTools::DrawCircle(x, y, mine);
+            ref::Circle(theirs, x, y, pattern);
+            ASSERT_EQ(FirstDifference(mine.pixels, theirs.pixels, w), "")
+                << "level " << level << " " << Describe(30000, round)
+                << (pattern ? " pattern" : " plain") << " r " << r << " at " << x << "," << y;
+        }
+    });
 }
 
 // --- What a player sees
