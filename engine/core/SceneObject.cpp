@@ -69,8 +69,8 @@ int SceneObject::SiblingIndex() const {
 }
 
 void SceneObject::SetSiblingIndex(int index) {
-    auto& list = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
-    if (&list == &children_) return;  // detached root: no siblings
+    if (!parent_ && !scene_) return;  // a detached root has no siblings
+    auto& list = parent_ ? parent_->children_ : scene_->roots_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == this; });
     if (it == list.end()) return;
     auto self = std::move(*it);
@@ -89,8 +89,8 @@ SceneObject& SceneObject::AddChild(std::string name) {
     child->scene_ = scene_;
     child->layer_ = layer_;
     children_.push_back(std::move(child));
-    // An empty object needs no waking, but it counts as awake from now on.
-    return ref;
+    return ref;  // nothing to wake yet: its components wake as they are added
+
 }
 
 void SceneObject::SetSceneRecursive(Scene* scene) {

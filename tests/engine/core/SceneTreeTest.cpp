@@ -148,6 +148,26 @@ TEST_F(SceneTreeTest, LoadsRequestedDuringAFrameHappenAtItsEndAndBackgroundLoads
     EXPECT_EQ(E().Scenes().ActiveScene()->BuildIndex(), 1);
 }
 
+TEST_F(SceneTreeTest, SiblingOrderCanBeChangedAmongChildrenAndRoots) {
+    Scene& s = LoadScene("A", [](Scene& s) {
+        auto& list = s.CreateObject("List");
+        for (const char* n : {"a", "b", "c"}) list.AddChild(n);
+        s.CreateObject("Other");
+    });
+    SceneObject* list = s.Find("List");
+    list->Child(0)->SetAsLastSibling();
+    EXPECT_EQ(list->Child(0)->Name(), "b");
+    EXPECT_EQ(list->Child(2)->Name(), "a");
+    list->Find("c")->SetSiblingIndex(0);
+    EXPECT_EQ(list->Child(0)->Name(), "c");
+    EXPECT_EQ(list->Find("a")->SiblingIndex(), 2);
+    s.Find("Other")->SetAsFirstSibling();
+    EXPECT_EQ(s.Roots().front()->Name(), "Other");
+    auto detached = SceneObject::CreateDetached("Alone");
+    detached->SetSiblingIndex(3);  // no siblings: nothing happens
+    EXPECT_EQ(detached->SiblingIndex(), 0);
+}
+
 TEST_F(SceneTreeTest, ReparentingKeepsTheWorldPlacementAndRefusesCycles) {
     Scene& s = LoadScene("A", [](Scene& s) {
         auto& a = s.CreateObject("A");
