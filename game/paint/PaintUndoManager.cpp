@@ -96,6 +96,13 @@ Tintora* PaintUndoManager::Canvas() {
     return paintEngine.Get();
 }
 
+Tintora* PaintUndoManager::CanvasToRepaint() {
+    if (doingWork) return nullptr;
+    Tintora* canvas = Canvas();
+    if (!canvas) Log::Error("TTR: PaintUndoManger Cant find paint engine!");
+    return canvas;
+}
+
 void PaintUndoManager::Awake() {
     steps.clear();
     redoSteps.clear();
@@ -254,12 +261,8 @@ void PaintUndoManager::ClearSnapshots() {
 }
 
 void PaintUndoManager::UndoLastStep() {
-    if (doingWork) return;
-    Tintora* canvas = Canvas();
-    if (!canvas) {
-        Log::Error("TTR: PaintUndoManger Cant find paint engine!");
-        return;
-    }
+    Tintora* canvas = CanvasToRepaint();
+    if (!canvas) return;
     // A stroke in progress becomes a step of its own first, so its paint is not lost.
     canvas->CommitUndoStep();
     if (steps.empty()) return;
@@ -302,12 +305,8 @@ void PaintUndoManager::UndoLastStep() {
 }
 
 void PaintUndoManager::RedoLastStep() {
-    if (doingWork) return;
-    Tintora* canvas = Canvas();
-    if (!canvas) {
-        Log::Error("TTR: PaintUndoManger Cant find paint engine!");
-        return;
-    }
+    Tintora* canvas = CanvasToRepaint();
+    if (!canvas) return;
     canvas->CommitUndoStep();  // a stroke in progress is a new step: it ends the redo history
     if (redoSteps.empty()) return;
     doingWork = true;

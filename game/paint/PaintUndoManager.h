@@ -62,6 +62,9 @@ private:
     void ClearLeftoverSnapshots();
     void RedrawStep(const UStep& step);
     Tintora* Canvas();
+    // The canvas an undo or redo repaints; null while one is running, and null (logged) when the
+    // manager has none.
+    Tintora* CanvasToRepaint();
 
     std::filesystem::path cacheFolder_;
     std::vector<std::size_t> snapshotSteps_;

@@ -30,6 +30,12 @@ bool SizeOk(int width, int height, const char* what) {
     return false;
 }
 
+// What a utility hands back when it was given no texture: an empty one, and a warning.
+TexturePtr NoTexture(const char* what) {
+    engine::Log::Warning(std::string(what) + ": no texture given");
+    return std::make_shared<Texture>(0, 0);
+}
+
 TexturePtr NewTexture(int width, int height, const char* what) {
     if (!SizeOk(width, height, what)) return std::make_shared<Texture>(0, 0, false);
     return std::make_shared<Texture>(width, height, false);
@@ -220,6 +226,19 @@ void FlipRow(const std::uint8_t* s, std::uint8_t* d, int w) {
     }
 }
 
+// A new texture of the source's size whose pixels are map(pixel) of the source's, through the
+// float pixel list.
+template <typename Map>
+TexturePtr MapColors(const TexturePtr& source, const char* what, Map map) {
+    if (!source) return NoTexture(what);
+    auto t = std::make_shared<Texture>(source->Width(), source->Height(), false);
+    std::vector<Color> colors = source->GetPixels();
+    for (Color& c : colors) c = map(c);
+    t->SetPixels(colors);
+    t->Apply();
+    return t;
+}
+
 }  // namespace
 
 TexturePtr PaintUtils::GenerateColoredTex(int width, int height, Color c) {
@@ -262,10 +281,7 @@ TexturePtr PaintUtils::CombineColorAndTex(int width, int height, Color c,
 }
 
 TexturePtr PaintUtils::FlippTexture(const TexturePtr& original) {
-    if (!original) {
-        engine::Log::Warning("FlippTexture: no texture given");
-        return std::make_shared<Texture>(0, 0);
-    }
+    if (!original) return NoTexture("FlippTexture");
     const int w = original->Width(), h = original->Height();
     // Every byte is written below, so the new texture is not cleared first.
     auto t = std::make_shared<Texture>(w, h, false, Texture::Uninitialized{});
@@ -290,10 +306,7 @@ TexturePtr PaintUtils::ConvertSpriteToTexture(const engine::SpritePtr& sprite) {
 }
 
 TexturePtr PaintUtils::ReadUnreadableTexture(const TexturePtr& texture) {
-    if (!texture) {
-        engine::Log::Warning("ReadUnreadableTexture: no texture given");
-        return std::make_shared<Texture>(0, 0);
-    }
+    if (!texture) return NoTexture("ReadUnreadableTexture");
     // Our textures keep their pixels on the CPU whatever their readable flag says, so the copy
     // through a render target comes down to a copy of the bytes.
     auto t = std::make_shared<Texture>(texture->Width(), texture->Height());
@@ -315,10 +328,7 @@ float PaintUtils::rot_y(float angle, float x, float y) {
 }
 
 TexturePtr PaintUtils::RotateTexture(const TexturePtr& tex, float angle) {
-    if (!tex) {
-        engine::Log::Warning("RotateTexture: no texture given");
-        return std::make_shared<Texture>(0, 0);
-    }
+    if (!tex) return NoTexture("RotateTexture");
     const int w = tex->Width(), h = tex->Height();
     auto t = std::make_shared<Texture>(w, h);
     // Each target pixel centre, turned back by the angle about the centre, picks the nearest
@@ -339,29 +349,15 @@ TexturePtr PaintUtils::RotateTexture(const TexturePtr& tex, float angle) {
 }
 
 TexturePtr PaintUtils::InvertTextureForMask(const TexturePtr& mainTexture) {
-    if (!mainTexture) {
-        engine::Log::Warning("InvertTextureForMask: no texture given");
-        return std::make_shared<Texture>(0, 0);
-    }
-    auto t = std::make_shared<Texture>(mainTexture->Width(), mainTexture->Height(), false);
-    std::vector<Color> colors = mainTexture->GetPixels();
-    for (Color& c : colors) c = {1 - c.r, 1 - c.g, 1 - c.b, 1 - c.a};
-    t->SetPixels(colors);
-    t->Apply();
-    return t;
+    return MapColors(mainTexture, "InvertTextureForMask", [](Color c) {
+        return Color{1 - c.r, 1 - c.g, 1 - c.b, 1 - c.a};
+    });
 }
 
 TexturePtr PaintUtils::GenerateDrawingMaskBasedOnTexture(const TexturePtr& source) {
-    if (!source) {
-        engine::Log::Warning("GenerateDrawingMaskBasedOnTexture: no texture given");
-        return std::make_shared<Texture>(0, 0);
-    }
-    auto t = std::make_shared<Texture>(source->Width(), source->Height(), false);
-    std::vector<Color> colors = source->GetPixels();
-    for (Color& c : colors) c = {1, 1, 1, c.a > 0.5f ? 0.0f : 1.0f};
-    t->SetPixels(colors);
-    t->Apply();
-    return t;
+    return MapColors(source, "GenerateDrawingMaskBasedOnTexture", [](Color c) {
+        return Color{1, 1, 1, c.a > 0.5f ? 0.0f : 1.0f};
+    });
 }
 
 }  // namespace Tintora

@@ -29,11 +29,6 @@ struct BrushExtent {
     }
 };
 
-BresenhamLine LineOf(engine::Vec2 start, engine::Vec2 end) {
-    return BresenhamLine(TruncToInt(start.x), TruncToInt(start.y), TruncToInt(end.x),
-                         TruncToInt(end.y));
-}
-
 // Window of stamp centres (along the line's major axis) whose brush reaches the canvas.
 void BrushReach(const Tintora& c, const CanvasView& v, const BresenhamLine& line, i64& lo,
                 i64& hi) {
@@ -119,7 +114,7 @@ void BitmapBrushesTools::DrawCustomBrush2(int px, int py, Tintora& canvas) {
 void BitmapBrushesTools::DrawLineWithBrush(engine::Vec2 start, engine::Vec2 end, Tintora& canvas) {
     const CanvasView v = CanvasView::Of(canvas);
     if (v.Empty() || BrushExtent::Of(canvas).Empty()) return;
-    const BresenhamLine line = LineOf(start, end);
+    const BresenhamLine line = BresenhamLine::Between(start, end);
     i64 lo, hi;
     BrushReach(canvas, v, line, lo, hi);
     ForEachSpacedPoint(line, canvas.brushSize >> 1, lo, hi, [&](i64 x, i64 y) {
@@ -131,7 +126,7 @@ void BitmapBrushesTools::DrawStampLineWithBrush(engine::Vec2 start, engine::Vec2
                                                 Tintora& canvas) {
     const CanvasView v = CanvasView::Of(canvas);
     if (v.Empty() || BrushExtent::Of(canvas).Empty()) return;
-    BresenhamLine line = LineOf(start, end);
+    BresenhamLine line = BresenhamLine::Between(start, end);
     const i64 w = canvas.customBrush ? canvas.customBrush->Width() : canvas.customBrushWidth;
     // The walk ends at the first point closer than 0.9 w to the end (100 d^2 < 81 w^2, exact).
     // Only the last 0.9 w points of the walk can be that close.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/Math.h"
 #include "game/paint/tools/CanvasView.h"
 
 namespace Tintora::Tools {
@@ -28,6 +29,11 @@ struct BresenhamLine {
           sy(ay < by ? 1 : -1),
           xMajor(dx >= dy),
           last(std::max(dx, dy)) {}
+    // The walk between two positions handed in as floats (truncated toward zero, saturating).
+    static BresenhamLine Between(engine::Vec2 start, engine::Vec2 end) {
+        return BresenhamLine(TruncToInt(start.x), TruncToInt(start.y), TruncToInt(end.x),
+                             TruncToInt(end.y));
+    }
 
     // Steps taken by the minor axis after n steps of the major one.
     i64 MinorSteps(i64 n) const {

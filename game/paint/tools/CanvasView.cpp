@@ -124,28 +124,31 @@ inline void Tail4(std::uint8_t* p, i64 n, std::size_t room, Kernel&& kernel) {
     if (q == pad) std::memcpy(p, pad, static_cast<std::size_t>(n) * 4);
 }
 
-void BlendRunsSse2(const PixelRun* runs, std::size_t n, const std::uint8_t c[4], float t) {
-    const __m128 cv[4] = {_mm_set1_ps(c[0]), _mm_set1_ps(c[1] * 256.0f),
-                          _mm_set1_ps(c[2] * 65536.0f), _mm_set1_ps(c[3])};
-    const __m128 tv = _mm_set1_ps(t);
-    for (std::size_t k = 0; k < std::min(n, kAhead); ++k) PrefetchRun(runs[k]);
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k + kAhead < n) PrefetchRun(runs[k + kAhead]);
-        std::uint8_t* p = runs[k].p;
-        const i64 count = runs[k].count;
-        i64 i = 0;
-        for (; i + 4 <= count; i += 4) {
-            __m128i* q = reinterpret_cast<__m128i*>(p + i * 4);
-            _mm_storeu_si128(q, BlendColour4(_mm_loadu_si128(q), cv, tv));
-        }
-        if (i < count)
-            Tail4(p + i * 4, count - i, runs[k].room - static_cast<std::size_t>(i) * 4,
-                  [&](__m128i v) { return BlendColour4(v, cv, tv); });
+// The two blends as kernels: the four pixels v, from pixel i of a run on, blended towards a fixed
+// colour, or towards the run's source pixels there.
+struct Colour4 {
+    __m128 c[4];
+    __m128 t;
+    Colour4(const std::uint8_t colour[4], float f)
+        : c{_mm_set1_ps(colour[0]), _mm_set1_ps(colour[1] * 256.0f),
+            _mm_set1_ps(colour[2] * 65536.0f), _mm_set1_ps(colour[3])},
+          t(_mm_set1_ps(f)) {}
+    __m128i operator()(__m128i v, const std::uint8_t*, i64) const { return BlendColour4(v, c, t); }
+};
+struct From4 {
+    __m128 strength;
+    explicit From4(float s) : strength(_mm_set1_ps(s)) {}
+    __m128i operator()(__m128i v, const std::uint8_t* src, i64 i) const {
+        return BlendFrom4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4)),
+                          strength);
     }
-}
+};
 
-void BlendRunsFromSse2(const PixelRun* runs, std::size_t n, float strength) {
-    const __m128 sv = _mm_set1_ps(strength);
+// Every run through the kernel Blend4 made of `args`; built here, its constants stay in
+// registers.
+template <typename Blend4, typename... Args>
+void BlendRunsSse2(const PixelRun* runs, std::size_t n, Args... args) {
+    const Blend4 blend(args...);
     for (std::size_t k = 0; k < std::min(n, kAhead); ++k) PrefetchRun(runs[k]);
     for (std::size_t k = 0; k < n; ++k) {
         if (k + kAhead < n) PrefetchRun(runs[k + kAhead]);
@@ -155,21 +158,19 @@ void BlendRunsFromSse2(const PixelRun* runs, std::size_t n, float strength) {
         i64 i = 0;
         for (; i + 4 <= count; i += 4) {
             __m128i* q = reinterpret_cast<__m128i*>(p + i * 4);
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
-            _mm_storeu_si128(q, BlendFrom4(_mm_loadu_si128(q), s, sv));
+            _mm_storeu_si128(q, blend(_mm_loadu_si128(q), src, i));
         }
-        if (i < count) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+        if (i < count)
             Tail4(p + i * 4, count - i, runs[k].room - static_cast<std::size_t>(i) * 4,
-                  [&](__m128i v) { return BlendFrom4(v, s, sv); });
-        }
+                  [&](__m128i v) { return blend(v, src, i); });
     }
 }
 #endif
 
 #if defined(__x86_64__)
 // The same eight pixels at a time, for processors that have AVX2 (chosen at run time, so the
-// build stays for any x86-64). Lambdas would not inherit the target, hence plain functions.
+// build stays for any x86-64). Lambdas would not inherit the target, hence plain functions and
+// kernel structs.
 #define TINTORA_AVX2 __attribute__((target("avx2")))
 
 struct Channels8 {
@@ -230,40 +231,33 @@ struct Tail8 {
     }
 };
 
-TINTORA_AVX2 void BlendRunsAvx2(const PixelRun* runs, std::size_t n, const std::uint8_t c[4],
-                                float t) {
-    const __m256 cv[4] = {_mm256_set1_ps(c[0]), _mm256_set1_ps(c[1] * 256.0f),
-                          _mm256_set1_ps(c[2] * 65536.0f), _mm256_set1_ps(c[3])};
-    const __m256 tv = _mm256_set1_ps(t);
-    const __m128 cv4[4] = {_mm256_castps256_ps128(cv[0]), _mm256_castps256_ps128(cv[1]),
-                           _mm256_castps256_ps128(cv[2]), _mm256_castps256_ps128(cv[3])};
-    const __m128 tv4 = _mm256_castps256_ps128(tv);
-    for (std::size_t k = 0; k < std::min(n, kAhead); ++k) PrefetchRun(runs[k]);
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k + kAhead < n) PrefetchRun(runs[k + kAhead]);
-        std::uint8_t* p = runs[k].p;
-        const i64 count = runs[k].count;
-        i64 i = 0;
-        for (; i + 8 <= count; i += 8) {
-            __m256i* q = reinterpret_cast<__m256i*>(p + i * 4);
-            _mm256_storeu_si256(q, BlendColour8(_mm256_loadu_si256(q), cv, tv));
-        }
-        const i64 left = count - i;
-        const std::size_t room = runs[k].room - static_cast<std::size_t>(i) * 4;
-        if (left > 4 || (left > 0 && room < 16)) {
-            Tail8 tail(p + i * 4, left, room);
-            const __m256i v = tail.Load();
-            tail.Store(v, BlendColour8(v, cv, tv));
-        } else if (left > 0) {  // half a vector is enough
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4));
-            StoreFirst4(p + i * 4, left, v, BlendColour4(v, cv4, tv4));
-        }
+// The same kernels eight pixels at a time, with their four-pixel form for a short tail.
+struct Colour8 {
+    __m256 c[4];
+    __m256 t;
+    Colour4 half;
+    TINTORA_AVX2 Colour8(const std::uint8_t colour[4], float f)
+        : c{_mm256_set1_ps(colour[0]), _mm256_set1_ps(colour[1] * 256.0f),
+            _mm256_set1_ps(colour[2] * 65536.0f), _mm256_set1_ps(colour[3])},
+          t(_mm256_set1_ps(f)),
+          half(colour, f) {}
+    TINTORA_AVX2 __m256i operator()(__m256i v, const std::uint8_t*, i64) const {
+        return BlendColour8(v, c, t);
     }
-}
+};
+struct From8 {
+    __m256 strength;
+    From4 half;
+    TINTORA_AVX2 explicit From8(float s) : strength(_mm256_set1_ps(s)), half(s) {}
+    TINTORA_AVX2 __m256i operator()(__m256i v, const std::uint8_t* src, i64 i) const {
+        return BlendFrom8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i * 4)),
+                          strength);
+    }
+};
 
-TINTORA_AVX2 void BlendRunsFromAvx2(const PixelRun* runs, std::size_t n, float strength) {
-    const __m256 sv = _mm256_set1_ps(strength);
-    const __m128 sv4 = _mm256_castps256_ps128(sv);
+template <typename Blend8, typename... Args>
+TINTORA_AVX2 void BlendRunsAvx2(const PixelRun* runs, std::size_t n, Args... args) {
+    const Blend8 blend(args...);
     for (std::size_t k = 0; k < std::min(n, kAhead); ++k) PrefetchRun(runs[k]);
     for (std::size_t k = 0; k < n; ++k) {
         if (k + kAhead < n) PrefetchRun(runs[k + kAhead]);
@@ -273,20 +267,17 @@ TINTORA_AVX2 void BlendRunsFromAvx2(const PixelRun* runs, std::size_t n, float s
         i64 i = 0;
         for (; i + 8 <= count; i += 8) {
             __m256i* q = reinterpret_cast<__m256i*>(p + i * 4);
-            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i * 4));
-            _mm256_storeu_si256(q, BlendFrom8(_mm256_loadu_si256(q), s, sv));
+            _mm256_storeu_si256(q, blend(_mm256_loadu_si256(q), src, i));
         }
         const i64 left = count - i;
         const std::size_t room = runs[k].room - static_cast<std::size_t>(i) * 4;
         if (left > 4 || (left > 0 && room < 16)) {
-            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i * 4));
             Tail8 tail(p + i * 4, left, room);
             const __m256i v = tail.Load();
-            tail.Store(v, BlendFrom8(v, s, sv));
-        } else if (left > 0) {
+            tail.Store(v, blend(v, src, i));
+        } else if (left > 0) {  // half a vector is enough
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 4));
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
-            StoreFirst4(p + i * 4, left, v, BlendFrom4(v, s, sv4));
+            StoreFirst4(p + i * 4, left, v, blend.half(v, src, i));
         }
     }
 }
@@ -348,11 +339,11 @@ void BlendRuns(const PixelRun* runs, std::size_t n, const std::uint8_t c[4], flo
     switch (ChosenLevel()) {
 #if defined(__x86_64__)
         case VectorLevel::Avx2:
-            return BlendRunsAvx2(runs, n, c, t);
+            return BlendRunsAvx2<Colour8>(runs, n, c, t);
 #endif
 #if defined(__SSE2__)
         case VectorLevel::Sse2:
-            return BlendRunsSse2(runs, n, c, t);
+            return BlendRunsSse2<Colour4>(runs, n, c, t);
 #endif
         default:
             return BlendRunsScalar(runs, n, c, t);
@@ -363,11 +354,11 @@ void BlendRunsFrom(const PixelRun* runs, std::size_t n, float strength) {
     switch (ChosenLevel()) {
 #if defined(__x86_64__)
         case VectorLevel::Avx2:
-            return BlendRunsFromAvx2(runs, n, strength);
+            return BlendRunsAvx2<From8>(runs, n, strength);
 #endif
 #if defined(__SSE2__)
         case VectorLevel::Sse2:
-            return BlendRunsFromSse2(runs, n, strength);
+            return BlendRunsSse2<From4>(runs, n, strength);
 #endif
         default:
             return BlendRunsFromScalar(runs, n, strength);

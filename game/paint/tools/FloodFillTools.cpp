@@ -147,6 +147,7 @@ inline bool Within(std::uint8_t a, std::uint8_t b, int threshold) {
 // Everything a fill needs once it has decided to run.
 struct FillContext {
     CanvasView v;
+    const std::uint8_t* src;  // the layer whose pixels decide the region: canvas or mask
     Rgba seed;
     Rgba paint;
     int threshold;
@@ -163,17 +164,11 @@ bool Begin(Tintora& canvas, const char* name, i64 x, i64 y, bool onMask, FillCon
                              ": the mask layer is missing or smaller than the canvas");
         return false;
     }
-    const std::size_t off = ctx.v.Offset(x, y);
-    ctx.seed = Rgba::At(onMask ? ctx.v.mask + off : ctx.v.px + off);
+    ctx.src = onMask ? ctx.v.mask : ctx.v.px;
+    ctx.seed = Rgba::At(ctx.src + ctx.v.Offset(x, y));
     ctx.paint = Rgba::Of(canvas.paintColor);
     ctx.threshold = canvas.paintThreshold;
     return true;
-}
-
-// The marking fills start from a new, zeroed lock mask; a pixel is marked once its byte is set.
-void ResetLock(Tintora& canvas, FillContext& ctx) {
-    canvas.lockMaskPixels.assign(ctx.v.bytes, 0);
-    ctx.v.lock = canvas.lockMaskPixels.data();
 }
 
 // Writes: the paint colour, optionally with the lock byte.
@@ -189,6 +184,56 @@ auto LockWriter(const FillContext& ctx) {
         for (i64 x = xa; x <= xb; ++x) v.lock[rowOff + static_cast<std::size_t>(x) * 4] = 1;
     };
 }
+
+// Pixel tests of the marking fills, on the four bytes of a canvas or mask pixel.
+struct WithinSeed {  // every channel within the threshold of the seed's
+    Rgba s;
+    int t;
+    bool operator()(const std::uint8_t* p) const {
+        return Within(p[0], s.c[0], t) && Within(p[1], s.c[1], t) && Within(p[2], s.c[2], t) &&
+               Within(p[3], s.c[3], t);
+    }
+};
+struct EqualsSeed {
+    std::uint32_t seed;
+    bool operator()(const std::uint8_t* p) const { return Load32(p) == seed; }
+};
+struct EqualsSeedOrPaint {  // each channel equals the seed's or the paint colour's
+    Rgba s, k;
+    bool operator()(const std::uint8_t* p) const {
+        for (int c = 0; c < 4; ++c)
+            if (p[c] != s.c[c] && p[c] != k.c[c]) return false;
+        return true;
+    }
+};
+struct WithinSeedOrPaint {  // each channel within the threshold of the seed's or the paint's
+    Rgba s, k;
+    int t;
+    bool operator()(const std::uint8_t* p) const {
+        for (int c = 0; c < 4; ++c)
+            if (!Within(p[c], s.c[c], t) && !Within(p[c], k.c[c], t)) return false;
+        return true;
+    }
+};
+
+// The marking fills start from a new, zeroed lock mask and take the unmarked pixels of the
+// fill's layer that `test` accepts; a pixel is marked once its byte is set. Paints: the region
+// also gets the paint colour. Each test gets its own fill loop (templates, no indirection).
+template <bool Paints, typename Test>
+void MarkingFill(Tintora& canvas, FillContext& ctx, i64 x, i64 y, Test test) {
+    canvas.lockMaskPixels.assign(ctx.v.bytes, 0);
+    ctx.v.lock = canvas.lockMaskPixels.data();
+    const std::uint8_t* src = ctx.src;
+    const std::uint8_t* lock = ctx.v.lock;
+    const auto joins = [src, lock, test](std::size_t off) {
+        return lock[off] == 0 && test(src + off);
+    };
+    if constexpr (Paints)
+        FillFromSeed(ctx.v, x, y, joins, PaintWriter(ctx, true));
+    else
+        FillFromSeed(ctx.v, x, y, joins, LockWriter(ctx));
+}
+constexpr bool kPaints = true, kMarksOnly = false;
 
 }  // namespace
 
@@ -222,35 +267,14 @@ void FloodFillTools::FloodFillWithTreshold(int x, int y, Tintora& canvas) {
     FillContext ctx;
     if (!Begin(canvas, "FloodFillWithThreshold", x, y, false, ctx)) return;
     if ((!canvas.canDrawOnBlack && ctx.seed.Black()) || ctx.seed == ctx.paint) return;
-    ResetLock(canvas, ctx);
-    const std::uint8_t* px = ctx.v.px;
-    const std::uint8_t* lock = ctx.v.lock;
-    const int t = ctx.threshold;
-    const Rgba s = ctx.seed;
-    FillFromSeed(
-        ctx.v, x, y,
-        [px, lock, t, s](std::size_t off) {
-            const std::uint8_t* p = px + off;
-            return lock[off] == 0 && Within(p[0], s.c[0], t) && Within(p[1], s.c[1], t) &&
-                   Within(p[2], s.c[2], t) && Within(p[3], s.c[3], t);
-        },
-        PaintWriter(ctx, true));
+    MarkingFill<kPaints>(canvas, ctx, x, y, WithinSeed{ctx.seed, ctx.threshold});
 }
 
 void FloodFillTools::FloodFillMaskOnly(int x, int y, Tintora& canvas) {
     FillContext ctx;
     if (!Begin(canvas, "FloodFillMaskOnly", x, y, true, ctx)) return;
     if (!canvas.canDrawOnBlack && ctx.seed.c[3] == 0) return;
-    ResetLock(canvas, ctx);
-    const std::uint8_t* mask = ctx.v.mask;
-    const std::uint8_t* lock = ctx.v.lock;
-    const std::uint32_t seed = ctx.seed.Word();
-    FillFromSeed(
-        ctx.v, x, y,
-        [mask, lock, seed](std::size_t off) {
-            return lock[off] == 0 && Load32(mask + off) == seed;
-        },
-        PaintWriter(ctx, true));
+    MarkingFill<kPaints>(canvas, ctx, x, y, EqualsSeed{ctx.seed.Word()});
 }
 
 void FloodFillTools::FloodFillMaskOnlyWithThreshold(int x, int y, Tintora& canvas) {
@@ -259,102 +283,36 @@ void FloodFillTools::FloodFillMaskOnlyWithThreshold(int x, int y, Tintora& canva
     // Unlike FloodFillMaskOnly, this one refuses a seed whose mask alpha is set (that one refuses
     // one whose alpha is 0).
     if ((!canvas.canDrawOnBlack && ctx.seed.c[3] != 0) || ctx.seed == ctx.paint) return;
-    ResetLock(canvas, ctx);
-    const std::uint8_t* mask = ctx.v.mask;
-    const std::uint8_t* lock = ctx.v.lock;
-    const int t = ctx.threshold;
-    const Rgba s = ctx.seed;
-    FillFromSeed(
-        ctx.v, x, y,
-        [mask, lock, t, s](std::size_t off) {
-            const std::uint8_t* m = mask + off;
-            return lock[off] == 0 && Within(m[0], s.c[0], t) && Within(m[1], s.c[1], t) &&
-                   Within(m[2], s.c[2], t) && Within(m[3], s.c[3], t);
-        },
-        PaintWriter(ctx, true));
+    MarkingFill<kPaints>(canvas, ctx, x, y, WithinSeed{ctx.seed, ctx.threshold});
 }
-
-namespace {
-
-// Each channel equals the seed's or the paint colour's.
-inline bool EqualsSeedOrPaint(const std::uint8_t* p, const Rgba& s, const Rgba& k) {
-    for (int c = 0; c < 4; ++c)
-        if (p[c] != s.c[c] && p[c] != k.c[c]) return false;
-    return true;
-}
-
-}  // namespace
 
 void FloodFillTools::LockAreaFill(int x, int y, Tintora& canvas) {
     FillContext ctx;
     if (!Begin(canvas, "LockAreaFill", x, y, false, ctx)) return;
     if (!canvas.canDrawOnBlack && ctx.seed.Black()) return;
-    ResetLock(canvas, ctx);
-    const std::uint8_t* px = ctx.v.px;
-    const std::uint8_t* lock = ctx.v.lock;
-    const Rgba s = ctx.seed, k = ctx.paint;
-    FillFromSeed(
-        ctx.v, x, y,
-        [px, lock, s, k](std::size_t off) {
-            return lock[off] == 0 && EqualsSeedOrPaint(px + off, s, k);
-        },
-        LockWriter(ctx));
+    MarkingFill<kMarksOnly>(canvas, ctx, x, y, EqualsSeedOrPaint{ctx.seed, ctx.paint});
 }
 
 void FloodFillTools::LockAreaFillMaskOnly(int x, int y, Tintora& canvas) {
     FillContext ctx;
     if (!Begin(canvas, "LockAreaFillMaskOnly", x, y, true, ctx)) return;
     if (!canvas.canDrawOnBlack && ctx.seed.Black()) return;
-    ResetLock(canvas, ctx);
-    const std::uint8_t* mask = ctx.v.mask;
-    const std::uint8_t* lock = ctx.v.lock;
-    const Rgba s = ctx.seed, k = ctx.paint;
-    FillFromSeed(
-        ctx.v, x, y,
-        [mask, lock, s, k](std::size_t off) {
-            return lock[off] == 0 && EqualsSeedOrPaint(mask + off, s, k);
-        },
-        LockWriter(ctx));
+    MarkingFill<kMarksOnly>(canvas, ctx, x, y, EqualsSeedOrPaint{ctx.seed, ctx.paint});
 }
 
 void FloodFillTools::LockMaskFillWithThreshold(int x, int y, Tintora& canvas) {
     FillContext ctx;
     if (!Begin(canvas, "LockMaskFillWithTreshold", x, y, false, ctx)) return;
     if (!canvas.canDrawOnBlack && ctx.seed.Black()) return;
-    ResetLock(canvas, ctx);
-    const std::uint8_t* px = ctx.v.px;
-    const std::uint8_t* lock = ctx.v.lock;
-    const int t = ctx.threshold;
-    const Rgba s = ctx.seed, k = ctx.paint;
-    FillFromSeed(
-        ctx.v, x, y,
-        [px, lock, t, s, k](std::size_t off) {
-            if (lock[off] != 0) return false;
-            const std::uint8_t* p = px + off;
-            for (int c = 0; c < 4; ++c)
-                if (!Within(p[c], s.c[c], t) && !Within(p[c], k.c[c], t)) return false;
-            return true;
-        },
-        LockWriter(ctx));
+    MarkingFill<kMarksOnly>(canvas, ctx, x, y,
+                            WithinSeedOrPaint{ctx.seed, ctx.paint, ctx.threshold});
 }
 
 void FloodFillTools::LockAreaFillWithThresholdMaskOnly(int x, int y, Tintora& canvas) {
     FillContext ctx;
     if (!Begin(canvas, "LockAreaFillWithThresholdMaskOnly", x, y, true, ctx)) return;
     if (!canvas.canDrawOnBlack && ctx.seed.Black()) return;
-    ResetLock(canvas, ctx);
-    const std::uint8_t* mask = ctx.v.mask;
-    const std::uint8_t* lock = ctx.v.lock;
-    const int t = ctx.threshold;
-    const Rgba s = ctx.seed;
-    FillFromSeed(
-        ctx.v, x, y,
-        [mask, lock, t, s](std::size_t off) {
-            const std::uint8_t* m = mask + off;
-            return lock[off] == 0 && Within(m[0], s.c[0], t) && Within(m[1], s.c[1], t) &&
-                   Within(m[2], s.c[2], t) && Within(m[3], s.c[3], t);
-        },
-        LockWriter(ctx));
+    MarkingFill<kMarksOnly>(canvas, ctx, x, y, WithinSeed{ctx.seed, ctx.threshold});
 }
 
 }  // namespace Tintora::Tools

@@ -286,67 +286,36 @@ void VectorBrushesTools::DrawPatternRectangle(int px, int py, Tintora& canvas) {
 
 namespace {
 
-BresenhamLine LineOf(engine::Vec2 start, engine::Vec2 end) {
-    return BresenhamLine(TruncToInt(start.x), TruncToInt(start.y), TruncToInt(end.x),
-                         TruncToInt(end.y));
-}
-
 // Stamps of radius r reach the canvas from major coordinates -(r - 1) .. size - 1 + (r - 1).
 template <typename Stamp>
 void DiscLine(Tintora& canvas, engine::Vec2 start, engine::Vec2 end, Stamp&& stamp) {
     const CanvasView v = CanvasView::Of(canvas);
     const i64 r = canvas.brushSize;
     if (v.Empty() || r <= 0) return;
-    const BresenhamLine line = LineOf(start, end);
+    const BresenhamLine line = BresenhamLine::Between(start, end);
     const i64 size = line.xMajor ? v.width : v.height;
     ForEachSpacedPoint(line, canvas.brushSize >> 1, -(r - 1), size - 1 + (r - 1),
                        [&](i64 px, i64 py) { stamp(static_cast<int>(px), static_cast<int>(py)); });
 }
 
-}  // namespace
+// What both ways of painting a rectangle stroke start from: the walk, the brush size and the
+// stamp period (a stamp every min(w / 2, h / 2) + 1 points).
+struct RectangleStroke {
+    CanvasView v;
+    i64 w, h;
+    BresenhamLine line;
+    i64 period;
+    RectangleStroke(Tintora& canvas, engine::Vec2 start, engine::Vec2 end)
+        : v(CanvasView::Of(canvas)),
+          w(canvas.customBrushWidth),
+          h(canvas.customBrushHeight),
+          line(BresenhamLine::Between(start, end)),
+          period(std::min(w / 2, h / 2) + 1) {}
+    bool Empty() const { return v.Empty() || w <= 0 || h <= 0; }
+};
 
-void VectorBrushesTools::DrawLine(engine::Vec2 start, engine::Vec2 end, Tintora& canvas) {
-    DiscLine(canvas, start, end, [&](int px, int py) { DrawCircle(px, py, canvas); });
-}
-
-void VectorBrushesTools::DrawLineWithPattern(engine::Vec2 start, engine::Vec2 end,
-                                             Tintora& canvas) {
-    DiscLine(canvas, start, end, [&](int px, int py) { DrawPatternCircle(px, py, canvas); });
-}
-
-void VectorBrushesTools::DrawLineWithVectorBrush(engine::Vec2 start, engine::Vec2 end,
-                                                 Tintora& canvas) {
-    const CanvasView v = CanvasView::Of(canvas);
-    const i64 w = canvas.customBrushWidth;
-    const i64 h = canvas.customBrushHeight;
-    if (v.Empty() || w <= 0 || h <= 0) return;
-    const BresenhamLine line = LineOf(start, end);
-    const i64 period = std::min(w / 2, h / 2) + 1;
-    // Stamps whose rectangle reaches the canvas along the major axis.
-    const i64 size = line.xMajor ? v.width : v.height;
-    const i64 extent = line.xMajor ? w : h;
-    const i64 minus = extent / 2, plus = extent - 1 - extent / 2;
-    i64 first, endIndex;
-    if (!line.MajorWindow(-plus, size - 1 + minus, first, endIndex)) return;
-    const i64 stamps = (endIndex + 1) / period - (first + period) / period + 1;
-    // Many stamps (a huge rectangle on a long line): paint their union instead, row by row.
-    if (stamps > 4 * (v.width + v.height) + 256) {
-        DrawLineWithVectorBrushAsUnion(start, end, canvas);
-        return;
-    }
-    ForEachSpacedPoint(line, period - 1, -plus, size - 1 + minus, [&](i64 px, i64 py) {
-        DrawRectangle(static_cast<int>(px), static_cast<int>(py), canvas);
-    });
-}
-
-void VectorBrushesTools::DrawLineWithVectorBrushAsUnion(engine::Vec2 start, engine::Vec2 end,
-                                                        Tintora& canvas) {
-    const CanvasView v = CanvasView::Of(canvas);
-    const i64 w = canvas.customBrushWidth;
-    const i64 h = canvas.customBrushHeight;
-    if (v.Empty() || w <= 0 || h <= 0) return;
-    const BresenhamLine line = LineOf(start, end);
-    const i64 period = std::min(w / 2, h / 2) + 1;
+void PaintRectangleUnion(Tintora& canvas, const RectangleStroke& stroke) {
+    const auto& [v, w, h, line, period] = stroke;
     const i64 count = (line.last + 1) / period;  // stamps k = 1 .. count at n = k * period - 1
     if (count <= 0) return;
     auto sx = [&](i64 k) { return line.X(k * period - 1); };
@@ -390,6 +359,45 @@ void VectorBrushesTools::DrawLineWithVectorBrushAsUnion(engine::Vec2 start, engi
             Store32(v.px + off, color32);
         }
     }
+}
+
+}  // namespace
+
+void VectorBrushesTools::DrawLine(engine::Vec2 start, engine::Vec2 end, Tintora& canvas) {
+    DiscLine(canvas, start, end, [&](int px, int py) { DrawCircle(px, py, canvas); });
+}
+
+void VectorBrushesTools::DrawLineWithPattern(engine::Vec2 start, engine::Vec2 end,
+                                             Tintora& canvas) {
+    DiscLine(canvas, start, end, [&](int px, int py) { DrawPatternCircle(px, py, canvas); });
+}
+
+void VectorBrushesTools::DrawLineWithVectorBrush(engine::Vec2 start, engine::Vec2 end,
+                                                 Tintora& canvas) {
+    const RectangleStroke stroke(canvas, start, end);
+    if (stroke.Empty()) return;
+    const auto& [v, w, h, line, period] = stroke;
+    // Stamps whose rectangle reaches the canvas along the major axis.
+    const i64 size = line.xMajor ? v.width : v.height;
+    const i64 extent = line.xMajor ? w : h;
+    const i64 minus = extent / 2, plus = extent - 1 - extent / 2;
+    i64 first, endIndex;
+    if (!line.MajorWindow(-plus, size - 1 + minus, first, endIndex)) return;
+    const i64 stamps = (endIndex + 1) / period - (first + period) / period + 1;
+    // Many stamps (a huge rectangle on a long line): paint their union instead, row by row.
+    if (stamps > 4 * (v.width + v.height) + 256) {
+        PaintRectangleUnion(canvas, stroke);
+        return;
+    }
+    ForEachSpacedPoint(line, period - 1, -plus, size - 1 + minus, [&](i64 px, i64 py) {
+        DrawRectangle(static_cast<int>(px), static_cast<int>(py), canvas);
+    });
+}
+
+void VectorBrushesTools::DrawLineWithVectorBrushAsUnion(engine::Vec2 start, engine::Vec2 end,
+                                                        Tintora& canvas) {
+    const RectangleStroke stroke(canvas, start, end);
+    if (!stroke.Empty()) PaintRectangleUnion(canvas, stroke);
 }
 
 }  // namespace Tintora::Tools

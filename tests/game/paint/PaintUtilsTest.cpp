@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
 #include "game/paint/PaintUtils.h"
+#include "game/paint/QuietLogFixture.h"
 
 using engine::Color;
 using engine::Texture;
@@ -16,14 +17,7 @@ using Tintora::PaintUtils;
 
 namespace {
 
-class PaintUtilsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::Log::Clear();
-        engine::Log::SetEchoToStderr(false);
-    }
-    void TearDown() override { engine::Log::SetEchoToStderr(true); }
-};
+class PaintUtilsTest : public paint_test::QuietLogFixture {};
 
 // A 128 x 128 base whose channels run through every byte value in different orders.
 std::shared_ptr<Texture> EveryByteBase() {

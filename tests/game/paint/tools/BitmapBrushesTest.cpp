@@ -7,9 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/Log.h"
+#include "game/paint/QuietLogFixture.h"
 #include "game/paint/Tintora.h"
 #include "game/paint/tools/BitmapBrushesTools.h"
+#include "game/paint/tools/ReferenceDrawing.h"
 #include "game/paint/tools/ToolTestSupport.h"
 #include "game/paint/tools/VectorBrushesTools.h"
 
@@ -19,29 +20,12 @@ using Tintora::Tools::BitmapBrushesTools;
 using Canvas = Tintora::Tintora;
 using engine::Vec2;
 
+namespace paint_test::ref {
 namespace {
-namespace ref {
 
-bool Inside(const Canvas& c, long x, long y) {
-    return x >= 0 && y >= 0 && x < c.texWidth && y < c.texHeight;
-}
-std::size_t Off(const Canvas& c, long x, long y) {
-    return (static_cast<std::size_t>(y) * c.texWidth + x) * 4;
-}
-bool Black(const std::uint8_t* p) {
-    return p[3] != 0 && p[0] == 0 && p[1] == 0 && p[2] == 0;
-}
-std::uint8_t Blend(std::uint8_t a, std::uint8_t b, float t) {
-    t = std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
-    const float fa = a, fb = b;
-    return static_cast<std::uint8_t>(fa + (fb - fa) * t);
-}
 float FMod(float a, float m) {
     float r = std::fmod(a, m);
     return r < 0 ? r + m : r;
-}
-long Mod(long a, long m) {
-    return ((a % m) + m) % m;
 }
 
 // The stamp as described. For an even size the pattern index is the written float formula; for
@@ -96,40 +80,10 @@ void PatternDot(Canvas& c, int x, int y, const Bytes& source, long r) {
         if (!Inside(c, px, py)) continue;
         const std::size_t off = Off(c, px, py);
         if (c.useLockArea && c.lockMaskPixels[off] != 1) continue;
-        const std::uint8_t* src =
-            &source[static_cast<std::size_t>(Mod((Mod(py, w) + Mod(px, w) * w) * 4, len))];
+        const std::uint8_t* src = &source[PatternOffset(w, len, px, py)];
         const float t = c.brushAlphaStrength * src[3] / 255.0f;
         for (int k = 0; k < 4; ++k)
             c.pixels[off + k] = c.useAdditiveColors ? Blend(c.pixels[off + k], src[k], t) : src[k];
-    }
-}
-
-template <typename Stamp>
-void Walk(Vec2 start, Vec2 end, long spacing, long stopWidth, Stamp stamp) {
-    long x = static_cast<long>(start.x), y = static_cast<long>(start.y);
-    const long x1 = static_cast<long>(end.x), y1 = static_cast<long>(end.y);
-    const long sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-    const long dx = std::labs(x1 - x), dy = std::labs(y1 - y);
-    long err = dx - dy, counter = 0;
-    while (true) {
-        // The stamp line ends at the first point closer than 0.9 w to the end.
-        if (stopWidth > 0 &&
-            100 * ((x - x1) * (x - x1) + (y - y1) * (y - y1)) < 81 * stopWidth * stopWidth)
-            break;
-        if (++counter > spacing) {
-            stamp(static_cast<int>(x), static_cast<int>(y));
-            counter = 0;
-        }
-        if (x == x1 && y == y1) break;
-        const long e2 = 2 * err;
-        if (e2 > -dy) {
-            err -= dy;
-            x += sx;
-        }
-        if (e2 < dx) {
-            err += dx;
-            y += sy;
-        }
     }
 }
 
@@ -140,8 +94,7 @@ void LineBrush(Canvas& c, Vec2 start, Vec2 end, int size, bool isPattern, const 
         if (!Inside(c, x, y)) return;
         const std::size_t off = Off(c, x, y);
         if (isPattern) {
-            const long k = Mod((Mod(y, pw) + Mod(x, pw) * pw) * 4, len);
-            std::memcpy(&c.pixels[off], &source[static_cast<std::size_t>(k)], 4);
+            std::memcpy(&c.pixels[off], &source[PatternOffset(pw, len, x, y)], 4);
         } else {
             std::memcpy(&c.pixels[off], &c.paintColor, 4);
         }
@@ -150,35 +103,28 @@ void LineBrush(Canvas& c, Vec2 start, Vec2 end, int size, bool isPattern, const 
     const long x1 = static_cast<long>(end.x), y1 = static_cast<long>(end.y);
     const long adx = std::labs(x1 - x), ady = std::labs(y1 - y);
     const long sx = x1 > x ? 1 : -1, sy = y1 > y ? 1 : -1;
-    if (2 * ady < 2 * adx) {
-        long f = 2 * ady - adx;
-        while (std::labs(x - x1) > 1) {
-            x += sx;
+    // Axis a steps every point, b by the error term; plot(a, b) puts the pixel and the band.
+    auto walk = [&](long& a, long& b, long a1, long sa, long sb, long da, long db, auto plot) {
+        long f = 2 * db - da;
+        while (std::labs(a - a1) > 1) {
+            a += sa;
             if (f >= 0) {
-                y += sy;
-                f -= 2 * adx;
+                b += sb;
+                f -= 2 * da;
             }
-            put(x, y);
-            f += 2 * ady;
-            for (long r = y - size / 2; r <= y - size / 2 + size - 1; ++r) put(x, r);
+            plot(a, b);
+            f += 2 * db;
+            for (long r = b - size / 2; r <= b - size / 2 + size - 1; ++r) plot(a, r);
         }
-    } else {
-        long f = 2 * adx - ady;
-        while (std::labs(y - y1) > 1) {
-            y += sy;
-            if (f >= 0) {
-                x += sx;
-                f -= 2 * ady;
-            }
-            put(x, y);
-            f += 2 * adx;
-            for (long r = x - size / 2; r <= x - size / 2 + size - 1; ++r) put(r, y);
-        }
-    }
+    };
+    if (2 * ady < 2 * adx)
+        walk(x, y, x1, sx, sy, adx, ady, [&](long a, long b) { put(a, b); });
+    else
+        walk(y, x, y1, sy, sx, ady, adx, [&](long a, long b) { put(b, a); });
 }
 
-}  // namespace ref
 }  // namespace
+}  // namespace paint_test::ref
 
 namespace {
 
@@ -193,10 +139,7 @@ void Randomise(Rng& rng, Canvas& c) {
     c.useCustomBrushAlpha = rng.Chance(0.5);
     c.brushAlphaStrength = rng.Float(-0.3f, 1.4f);
     c.canDrawOnBlack = rng.Chance(0.5);
-    c.useLockArea = rng.Chance(0.3);
-    c.lockMaskPixels.assign(c.pixels.size(), 0);
-    for (std::size_t i = 0; i < c.lockMaskPixels.size(); i += 4)
-        c.lockMaskPixels[i] = static_cast<std::uint8_t>(rng.Chance(0.8) ? 1 : rng.Int(0, 3));
+    RandomLock(rng, c);
     c.brushMode = static_cast<BrushProperties>(rng.Int(0, 3));
     const int bw = rng.Int(1, 13);
     c.customBrushWidth = c.customBrushHeight = bw;
@@ -205,40 +148,10 @@ void Randomise(Rng& rng, Canvas& c) {
         if (rng.Chance(0.3)) c.customBrushBytes[i] = 0;
     if (rng.Chance(0.1))
         c.customBrushBytes.resize(static_cast<std::size_t>(rng.Int(0, bw * bw * 4)));
-    const int pw = rng.Int(1, 8);
-    c.customPatternWidth = c.customPatternHeight = pw;
-    RandomBytes(rng, c.patternBrushBytes, static_cast<std::size_t>(pw) * pw * 4);
+    RandomPattern(rng, c, 8);
 }
 
-Canvas Copy(const Canvas& c) {
-    Canvas d;
-    d.texWidth = c.texWidth;
-    d.texHeight = c.texHeight;
-    d.pixels = c.pixels;
-    d.lockMaskPixels = c.lockMaskPixels;
-    d.paintColor = c.paintColor;
-    d.clearColor = c.clearColor;
-    d.brushSize = c.brushSize;
-    d.useAdditiveColors = c.useAdditiveColors;
-    d.useCustomBrushAlpha = c.useCustomBrushAlpha;
-    d.brushAlphaStrength = c.brushAlphaStrength;
-    d.canDrawOnBlack = c.canDrawOnBlack;
-    d.useLockArea = c.useLockArea;
-    d.brushMode = c.brushMode;
-    d.customBrushWidth = c.customBrushWidth;
-    d.customBrushHeight = c.customBrushHeight;
-    d.customBrushBytes = c.customBrushBytes;
-    d.customPatternWidth = c.customPatternWidth;
-    d.customPatternHeight = c.customPatternHeight;
-    d.patternBrushBytes = c.patternBrushBytes;
-    return d;
-}
-
-class BitmapBrushes : public ::testing::Test {
-protected:
-    void SetUp() override { engine::Log::SetEchoToStderr(false); }
-    void TearDown() override { engine::Log::SetEchoToStderr(true); }
-};
+class BitmapBrushes : public QuietLogFixture {};
 
 }  // namespace
 
@@ -247,7 +160,7 @@ TEST_F(BitmapBrushes, StampsMatchTheStraightforwardReading) {
         Rng rng(20000 + round);
         Canvas mine;
         Randomise(rng, mine);
-        Canvas theirs = Copy(mine);
+        Canvas theirs = CopyCanvas(mine);
         const int x = rng.Int(-15, mine.texWidth + 15), y = rng.Int(-15, mine.texHeight + 15);
         BitmapBrushesTools::DrawCustomBrush2(x, y, mine);
         ref::CustomBrush2(theirs, x, y);
@@ -262,18 +175,18 @@ TEST_F(BitmapBrushes, BrushLinesAndStampLinesMatchTheFullWalk) {
         Rng rng(30000 + round);
         Canvas mine;
         Randomise(rng, mine);
-        Canvas theirs = Copy(mine);
+        Canvas theirs = CopyCanvas(mine);
         const float span = rng.Chance(0.5) ? 50.0f : 300.0f;
-        const Vec2 a{rng.Float(-span, span), rng.Float(-span, span)};
-        const Vec2 b{rng.Float(-span, span), rng.Float(-span, span)};
+        const Vec2 a = rng.Point(span), b = rng.Point(span);
         const bool stampLine = rng.Chance(0.5);
         if (stampLine) {
             BitmapBrushesTools::DrawStampLineWithBrush(a, b, mine);
             const long w = theirs.customBrushWidth;  // no brush texture: the brush's own width
-            ref::Walk(a, b, w, w, [&](int x, int y) { ref::CustomBrush2(theirs, x, y); });
+            ref::Walk(
+                a, b, w, [&](int x, int y) { ref::CustomBrush2(theirs, x, y); }, w);
         } else {
             BitmapBrushesTools::DrawLineWithBrush(a, b, mine);
-            ref::Walk(a, b, theirs.brushSize >> 1, 0,
+            ref::Walk(a, b, theirs.brushSize >> 1,
                       [&](int x, int y) { ref::CustomBrush2(theirs, x, y); });
         }
         ASSERT_EQ(FirstDifference(mine.pixels, theirs.pixels, mine.texWidth), "")
@@ -286,7 +199,7 @@ TEST_F(BitmapBrushes, PatternDotsAndThickBandsMatchTheStraightforwardReading) {
         Rng rng(40000 + round);
         Canvas mine;
         Randomise(rng, mine);
-        Canvas theirs = Copy(mine);
+        Canvas theirs = CopyCanvas(mine);
         // The edge image has the pattern's size, as line painting sets it up.
         Bytes source;
         RandomBytes(rng, source, mine.patternBrushBytes.size());
@@ -297,8 +210,7 @@ TEST_F(BitmapBrushes, PatternDotsAndThickBandsMatchTheStraightforwardReading) {
             ref::PatternDot(theirs, x, y, source, size);
         } else {
             const float span = rng.Chance(0.5) ? 50.0f : 500.0f;
-            const Vec2 a{rng.Float(-span, span), rng.Float(-span, span)};
-            const Vec2 b{rng.Float(-span, span), rng.Float(-span, span)};
+            const Vec2 a = rng.Point(span), b = rng.Point(span);
             const int size = rng.Int(-2, 25);
             const bool pattern = rng.Chance(0.5);
             BitmapBrushesTools::DrawLineBrush(a, b, size, pattern, source, mine);
@@ -394,44 +306,38 @@ TEST_F(BitmapBrushes, HostileCallsStayInsideTheirBuffers) {
                             65536, -65536, 1 << 20};
     const float fextremes[] = {0.0f,      1e30f,         -1e30f,         NAN,  INFINITY,
                                -INFINITY, 2147483648.0f, -2147483904.0f, 7.5f, -3.5f};
+    HostilePicks pick{rng, extremes, fextremes};
     for (int round = 0; round < 400; ++round) {
         Canvas c;
         Randomise(rng, c);
-        auto pick = [&] { return rng.Chance(0.5) ? extremes[rng.Int(0, 9)] : rng.Int(-100, 100); };
-        auto fpick = [&] {
-            return rng.Chance(0.5) ? fextremes[rng.Int(0, 9)] : rng.Float(-200, 200);
-        };
-        if (rng.Chance(0.3)) c.brushSize = pick();
-        if (rng.Chance(0.3)) c.customBrushWidth = pick();
-        if (rng.Chance(0.3)) c.customBrushHeight = pick();
-        if (rng.Chance(0.2)) c.customPatternWidth = pick();
-        if (rng.Chance(0.2)) c.customPatternHeight = pick();
-        if (rng.Chance(0.2)) c.brushAlphaStrength = fpick();
-        if (rng.Chance(0.2)) c.brushMode = static_cast<BrushProperties>(pick());
+        HostileBrushSettings(pick, c);
+        if (rng.Chance(0.2)) c.brushMode = static_cast<BrushProperties>(pick.Int());
         if (rng.Chance(0.2)) c.patternBrushBytes.resize(static_cast<std::size_t>(rng.Int(0, 30)));
         if (rng.Chance(0.2)) c.customBrushBytes.resize(static_cast<std::size_t>(rng.Int(0, 30)));
-        if (rng.Chance(0.1)) c.texHeight = pick();
+        if (rng.Chance(0.1)) c.texHeight = pick.Int();
         if (rng.Chance(0.1)) c.lockMaskPixels.resize(static_cast<std::size_t>(rng.Int(0, 30)));
         Bytes source;
         RandomBytes(rng, source, static_cast<std::size_t>(rng.Int(0, 40)));
-        int size = pick();
+        int size = pick.Int();
         if (size > 4096 && rng.Chance(0.5)) size = rng.Int(1, 64);
         switch (rng.Int(0, 4)) {
             case 0:
-                BitmapBrushesTools::DrawCustomBrush2(pick(), pick(), c);
+                BitmapBrushesTools::DrawCustomBrush2(pick.Int(), pick.Int(), c);
                 break;
             case 1:
-                BitmapBrushesTools::DrawLineWithBrush({fpick(), fpick()}, {fpick(), fpick()}, c);
+                BitmapBrushesTools::DrawLineWithBrush({pick.Float(), pick.Float()},
+                                                      {pick.Float(), pick.Float()}, c);
                 break;
             case 2:
-                BitmapBrushesTools::DrawStampLineWithBrush({fpick(), fpick()}, {fpick(), fpick()},
-                                                           c);
+                BitmapBrushesTools::DrawStampLineWithBrush({pick.Float(), pick.Float()},
+                                                           {pick.Float(), pick.Float()}, c);
                 break;
             case 3:
-                BitmapBrushesTools::DrawPatternCircle(pick(), pick(), source, size, c);
+                BitmapBrushesTools::DrawPatternCircle(pick.Int(), pick.Int(), source, size, c);
                 break;
             default:
-                BitmapBrushesTools::DrawLineBrush({fpick(), fpick()}, {fpick(), fpick()}, size,
+                BitmapBrushesTools::DrawLineBrush({pick.Float(), pick.Float()},
+                                                  {pick.Float(), pick.Float()}, size,
                                                   rng.Chance(0.5), source, c);
                 break;
         }

@@ -9,6 +9,7 @@
 #include <queue>
 
 #include "engine/core/Log.h"
+#include "game/paint/QuietLogFixture.h"
 #include "game/paint/Tintora.h"
 #include "game/paint/tools/FloodFillTools.h"
 #include "game/paint/tools/ToolTestSupport.h"
@@ -35,36 +36,22 @@ constexpr Fill kAll[] = {Fill::Plain,    Fill::Smart,         Fill::Threshold,
                          Fill::MaskOnly, Fill::MaskThreshold, Fill::Lock,
                          Fill::LockMask, Fill::LockThreshold, Fill::LockThresholdMask};
 
+// The shipped fills, in the order of Fill.
+void (*const kShipped[])(int, int, Canvas&) = {
+    &FloodFillTools::FloodFill,
+    &FloodFillTools::FloodFillAutoMaskWithThreshold,
+    &FloodFillTools::FloodFillWithTreshold,
+    &FloodFillTools::FloodFillMaskOnly,
+    &FloodFillTools::FloodFillMaskOnlyWithThreshold,
+    &FloodFillTools::LockAreaFill,
+    &FloodFillTools::LockAreaFillMaskOnly,
+    &FloodFillTools::LockMaskFillWithThreshold,
+    &FloodFillTools::LockAreaFillWithThresholdMaskOnly,
+};
+static_assert(std::size(kShipped) == std::size(kAll));
+
 void Shipped(Fill f, int x, int y, Canvas& c) {
-    switch (f) {
-        case Fill::Plain:
-            FloodFillTools::FloodFill(x, y, c);
-            break;
-        case Fill::Smart:
-            FloodFillTools::FloodFillAutoMaskWithThreshold(x, y, c);
-            break;
-        case Fill::Threshold:
-            FloodFillTools::FloodFillWithTreshold(x, y, c);
-            break;
-        case Fill::MaskOnly:
-            FloodFillTools::FloodFillMaskOnly(x, y, c);
-            break;
-        case Fill::MaskThreshold:
-            FloodFillTools::FloodFillMaskOnlyWithThreshold(x, y, c);
-            break;
-        case Fill::Lock:
-            FloodFillTools::LockAreaFill(x, y, c);
-            break;
-        case Fill::LockMask:
-            FloodFillTools::LockAreaFillMaskOnly(x, y, c);
-            break;
-        case Fill::LockThreshold:
-            FloodFillTools::LockMaskFillWithThreshold(x, y, c);
-            break;
-        case Fill::LockThresholdMask:
-            FloodFillTools::LockAreaFillWithThresholdMaskOnly(x, y, c);
-            break;
-    }
+    kShipped[static_cast<int>(f)](x, y, c);
 }
 
 namespace ref {
@@ -160,27 +147,7 @@ void Run(Fill f, int sx, int sy, Canvas& c) {
 
 }  // namespace ref
 
-Canvas Copy(const Canvas& c) {
-    Canvas d;
-    d.texWidth = c.texWidth;
-    d.texHeight = c.texHeight;
-    d.pixels = c.pixels;
-    d.maskPixels = c.maskPixels;
-    d.lockMaskPixels = c.lockMaskPixels;
-    d.paintColor = c.paintColor;
-    d.paintThreshold = c.paintThreshold;
-    d.canDrawOnBlack = c.canDrawOnBlack;
-    return d;
-}
-
-class FloodFills : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::Log::Clear();
-        engine::Log::SetEchoToStderr(false);
-    }
-    void TearDown() override { engine::Log::SetEchoToStderr(true); }
-};
+class FloodFills : public QuietLogFixture {};
 
 }  // namespace
 
@@ -205,7 +172,7 @@ TEST_F(FloodFills, ScanlineFillsReachExactlyTheRegionOfTheBreadthFirstWalk) {
                               ? engine::Color32{at[0], at[1], at[2], at[3]}
                               : engine::Color32{rng.Byte(), rng.Byte(), rng.Byte(), rng.Byte()};
         const Fill fill = kAll[rng.Int(0, 8)];
-        Canvas theirs = Copy(mine);
+        Canvas theirs = CopyCanvas(mine);
         Shipped(fill, x, y, mine);
         ref::Run(fill, x, y, theirs);
         ASSERT_EQ(FirstDifference(mine.pixels, theirs.pixels, w), "")
@@ -289,12 +256,12 @@ TEST_F(FloodFills, ThresholdZeroIsExactAndTwoFiftyFiveTakesTheWholeCanvas) {
     base.paintColor = {1, 2, 3, 4};
     const int seedX = 15, seedY = 15;
     base.paintThreshold = 0;
-    Canvas exact = Copy(base), threshold = Copy(base);
+    Canvas exact = CopyCanvas(base), threshold = CopyCanvas(base);
     FloodFillTools::FloodFill(seedX, seedY, exact);
     FloodFillTools::FloodFillWithTreshold(seedX, seedY, threshold);
     EXPECT_EQ(exact.pixels, threshold.pixels);
 
-    Canvas all = Copy(base);
+    Canvas all = CopyCanvas(base);
     all.paintThreshold = 255;
     FloodFillTools::FloodFillWithTreshold(seedX, seedY, all);
     EXPECT_EQ(CountColour(all, {1, 2, 3, 4}), 900u);
@@ -377,7 +344,7 @@ TEST_F(FloodFills, TheTwoMaskOnlyFillsRefuseOppositeSeeds) {
         a.canDrawOnBlack = false;
         a.maskPixels.assign(a.pixels.size(), 0);
         for (std::size_t i = 3; i < a.maskPixels.size(); i += 4) a.maskPixels[i] = alpha;
-        Canvas b = Copy(a);
+        Canvas b = CopyCanvas(a);
         FloodFillTools::FloodFillMaskOnly(2, 2, a);
         FloodFillTools::FloodFillMaskOnlyWithThreshold(2, 2, b);
         EXPECT_EQ(CountColour(a, {255, 0, 0, 255}) > 0, alpha != 0);

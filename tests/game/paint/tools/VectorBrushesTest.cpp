@@ -9,8 +9,10 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "game/paint/QuietLogFixture.h"
 #include "game/paint/Tintora.h"
 #include "game/paint/tools/CanvasView.h"
+#include "game/paint/tools/ReferenceDrawing.h"
 #include "game/paint/tools/ToolTestSupport.h"
 #include "game/paint/tools/VectorBrushesTools.h"
 
@@ -19,42 +21,23 @@ using Tintora::Tools::VectorBrushesTools;
 using Canvas = Tintora::Tintora;
 using engine::Vec2;
 
+namespace paint_test::ref {
 namespace {
-namespace ref {
 
-bool Inside(const Canvas& c, long x, long y) {
-    return x >= 0 && y >= 0 && x < c.texWidth && y < c.texHeight;
-}
-std::size_t Off(const Canvas& c, long x, long y) {
-    return (static_cast<std::size_t>(y) * c.texWidth + x) * 4;
-}
 bool Masked(const Canvas& c, std::size_t off) {
     return !c.canDrawOnBlack && c.useMaskLayerOnly && c.maskPixels[off + 3] != 0;
 }
 bool LockedOut(const Canvas& c, std::size_t off) {
     return c.useLockArea && c.lockMaskPixels[off] != 1;
 }
-std::uint8_t Blend(std::uint8_t a, std::uint8_t b, float t) {
-    t = std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
-    const float fa = a, fb = b;
-    return static_cast<std::uint8_t>(fa + (fb - fa) * t);
-}
-long Mod(long a, long m) {
-    return ((a % m) + m) % m;
-}
 std::size_t PatternK(const Canvas& c, long x, long y) {
-    const long w = c.customPatternWidth;
-    const long l = static_cast<long>(c.patternBrushBytes.size());
-    return static_cast<std::size_t>(Mod((Mod(y, w) + Mod(x, w) * w) * 4, l));
+    return PatternOffset(c.customPatternWidth, static_cast<long>(c.patternBrushBytes.size()), x, y);
 }
 
 // The disc exactly as described: 4 r^2 indices, row = i div 2r, column = i mod 2r.
 void Circle(Canvas& c, int x, int y, bool pattern) {
     const long r = c.brushSize;
-    if (!c.canDrawOnBlack && Inside(c, x, y)) {
-        const std::uint8_t* p = &c.pixels[Off(c, x, y)];
-        if (p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] != 0) return;
-    }
+    if (!c.canDrawOnBlack && Inside(c, x, y) && Black(&c.pixels[Off(c, x, y)])) return;
     if (4 * r * r <= 0 || r < 0) return;  // negative radii draw nothing
     if (pattern && c.patternBrushBytes.empty()) return;
     const float tPlain = c.brushAlphaStrength * c.paintColor.a / 255.0f;
@@ -96,35 +79,18 @@ void Rectangle(Canvas& c, int px, int py, bool pattern) {
     }
 }
 
-// Every point of the walk; a counter from 0 stamps when it exceeds the spacing.
-template <typename Stamp>
-void Walk(Vec2 start, Vec2 end, long spacing, Stamp stamp) {
-    long x0 = static_cast<long>(start.x), y0 = static_cast<long>(start.y);
-    const long x1 = static_cast<long>(end.x), y1 = static_cast<long>(end.y);
-    const long sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    const long dx = std::labs(x1 - x0), dy = std::labs(y1 - y0);
-    long err = dx - dy;
-    long counter = 0;
-    while (true) {
-        if (++counter > spacing) {
-            stamp(static_cast<int>(x0), static_cast<int>(y0));
-            counter = 0;
-        }
-        if (x0 == x1 && y0 == y1) break;
-        const long e2 = 2 * err;
-        if (e2 > -dy) {
-            err -= dy;
-            x0 += sx;
-        }
-        if (e2 < dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
+// Strokes: a disc at every brushSize / 2 + 1-th point of the walk, a rectangle at every
+// min(w / 2, h / 2) + 1-th.
+void DiscLine(Canvas& c, Vec2 a, Vec2 b, bool pattern) {
+    Walk(a, b, c.brushSize >> 1, [&](int x, int y) { Circle(c, x, y, pattern); });
+}
+void RectangleLine(Canvas& c, Vec2 a, Vec2 b) {
+    const long spacing = std::min(c.customBrushWidth / 2, c.customBrushHeight / 2);
+    Walk(a, b, spacing, [&](int x, int y) { Rectangle(c, x, y, false); });
 }
 
-}  // namespace ref
 }  // namespace
+}  // namespace paint_test::ref
 
 namespace {
 
@@ -145,47 +111,22 @@ void Randomise(Rng& rng, Canvas& c) {
     c.maskPixels.assign(c.pixels.size(), 0);
     for (std::size_t i = 3; i < c.maskPixels.size(); i += 4)
         if (rng.Chance(0.02)) c.maskPixels[i] = rng.Byte();
-    c.useLockArea = rng.Chance(0.3);
-    c.lockMaskPixels.assign(c.pixels.size(), 0);
-    for (std::size_t i = 0; i < c.lockMaskPixels.size(); i += 4)
-        c.lockMaskPixels[i] = static_cast<std::uint8_t>(rng.Chance(0.8) ? 1 : rng.Int(0, 3));
-    const int pw = rng.Int(1, 9);
-    c.customPatternWidth = c.customPatternHeight = pw;
-    RandomBytes(rng, c.patternBrushBytes, static_cast<std::size_t>(pw) * pw * 4);
+    RandomLock(rng, c);
+    RandomPattern(rng, c, 9);
     c.customBrushWidth = rng.Chance(0.1) ? rng.Int(-3, 0) : rng.Int(1, 20);
     c.customBrushHeight = rng.Chance(0.1) ? rng.Int(-3, 0) : rng.Int(1, 20);
 }
 
-Canvas Copy(const Canvas& c) {
-    Canvas d;
-    d.texWidth = c.texWidth;
-    d.texHeight = c.texHeight;
-    d.pixels = c.pixels;
-    d.maskPixels = c.maskPixels;
-    d.lockMaskPixels = c.lockMaskPixels;
-    d.paintColor = c.paintColor;
-    d.brushSize = c.brushSize;
-    d.useAdditiveColors = c.useAdditiveColors;
-    d.brushAlphaStrength = c.brushAlphaStrength;
-    d.canDrawOnBlack = c.canDrawOnBlack;
-    d.useMaskLayerOnly = c.useMaskLayerOnly;
-    d.useLockArea = c.useLockArea;
-    d.customPatternWidth = c.customPatternWidth;
-    d.customPatternHeight = c.customPatternHeight;
-    d.patternBrushBytes = c.patternBrushBytes;
-    d.customBrushWidth = c.customBrushWidth;
-    d.customBrushHeight = c.customBrushHeight;
-    return d;
+// The shipped disc of either kind on mine, the reference's on theirs.
+void BothDiscs(Canvas& mine, Canvas& theirs, int x, int y, bool pattern) {
+    if (pattern)
+        VectorBrushesTools::DrawPatternCircle(x, y, mine);
+    else
+        VectorBrushesTools::DrawCircle(x, y, mine);
+    ref::Circle(theirs, x, y, pattern);
 }
 
-class VectorBrushes : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::Log::Clear();
-        engine::Log::SetEchoToStderr(false);
-    }
-    void TearDown() override { engine::Log::SetEchoToStderr(true); }
-};
+class VectorBrushes : public QuietLogFixture {};
 
 }  // namespace
 
@@ -196,17 +137,12 @@ TEST_F(VectorBrushes, DiscsMatchTheStraightforwardReadingOnRandomCanvases) {
         Rng rng(1000 + round);
         Canvas mine;
         Randomise(rng, mine);
-        Canvas theirs = Copy(mine);
+        Canvas theirs = CopyCanvas(mine);
         const int r = std::max(mine.brushSize, 1);
         const int x = rng.Int(-r - 3, mine.texWidth + r + 2),
                   y = rng.Int(-r - 3, mine.texHeight + r + 2);
         const bool pattern = rng.Chance(0.5);
-        if (pattern) {
-            VectorBrushesTools::DrawPatternCircle(x, y, mine);
-        } else {
-            VectorBrushesTools::DrawCircle(x, y, mine);
-        }
-        ref::Circle(theirs, x, y, pattern);
+        BothDiscs(mine, theirs, x, y, pattern);
         ASSERT_EQ(FirstDifference(mine.pixels, theirs.pixels, mine.texWidth), "")
             << Describe(1000, round) << (pattern ? " pattern" : " plain") << " r " << mine.brushSize
             << " at " << x << "," << y;
@@ -218,7 +154,7 @@ TEST_F(VectorBrushes, RectanglesMatchTheStraightforwardReading) {
         Rng rng(5000 + round);
         Canvas mine;
         Randomise(rng, mine);
-        Canvas theirs = Copy(mine);
+        Canvas theirs = CopyCanvas(mine);
         const int x = rng.Int(-25, mine.texWidth + 25), y = rng.Int(-25, mine.texHeight + 25);
         const bool pattern = rng.Chance(0.5);
         if (pattern)
@@ -236,25 +172,20 @@ TEST_F(VectorBrushes, LinesMatchTheFullWalkEvenWhenTheirEndsLieFarOff) {
         Rng rng(9000 + round);
         Canvas mine;
         Randomise(rng, mine);
-        Canvas theirs = Copy(mine);
+        Canvas theirs = CopyCanvas(mine);
         // Ends up to a few hundred pixels away: the shipped walk skips to the stamps that reach.
         const float span = rng.Chance(0.5) ? 60.0f : 400.0f;
-        const Vec2 a{rng.Float(-span, span), rng.Float(-span, span)};
-        const Vec2 b{rng.Float(-span, span), rng.Float(-span, span)};
+        const Vec2 a = rng.Point(span), b = rng.Point(span);
         const int kind = rng.Int(0, 2);
         if (kind == 0) {
             VectorBrushesTools::DrawLine(a, b, mine);
-            ref::Walk(a, b, theirs.brushSize >> 1,
-                      [&](int x, int y) { ref::Circle(theirs, x, y, false); });
+            ref::DiscLine(theirs, a, b, false);
         } else if (kind == 1) {
             VectorBrushesTools::DrawLineWithPattern(a, b, mine);
-            ref::Walk(a, b, theirs.brushSize >> 1,
-                      [&](int x, int y) { ref::Circle(theirs, x, y, true); });
+            ref::DiscLine(theirs, a, b, true);
         } else {
             VectorBrushesTools::DrawLineWithVectorBrush(a, b, mine);
-            const long spacing =
-                std::min(theirs.customBrushWidth / 2, theirs.customBrushHeight / 2);
-            ref::Walk(a, b, spacing, [&](int x, int y) { ref::Rectangle(theirs, x, y, false); });
+            ref::RectangleLine(theirs, a, b);
         }
         ASSERT_EQ(FirstDifference(mine.pixels, theirs.pixels, mine.texWidth), "")
             << Describe(9000, round) << " kind " << kind << " from " << a.x << "," << a.y << " to "
@@ -267,13 +198,10 @@ TEST_F(VectorBrushes, RectangleLinesPaintedAsOneUnionMatchTheStamps) {
         Rng rng(13000 + round);
         Canvas mine;
         Randomise(rng, mine);
-        Canvas theirs = Copy(mine);
-        const Vec2 a{rng.Float(-80, 80), rng.Float(-80, 80)};
-        const Vec2 b{rng.Float(-80, 80), rng.Float(-80, 80)};
+        Canvas theirs = CopyCanvas(mine);
+        const Vec2 a = rng.Point(80), b = rng.Point(80);
         VectorBrushesTools::DrawLineWithVectorBrushAsUnion(a, b, mine);
-        const long spacing = std::min(theirs.customBrushWidth / 2, theirs.customBrushHeight / 2);
-        if (theirs.customBrushWidth > 0)
-            ref::Walk(a, b, spacing, [&](int x, int y) { ref::Rectangle(theirs, x, y, false); });
+        if (theirs.customBrushWidth > 0) ref::RectangleLine(theirs, a, b);
         ASSERT_EQ(FirstDifference(mine.pixels, theirs.pixels, mine.texWidth), "")
             << Describe(13000, round);
     }
@@ -399,15 +327,11 @@ TEST_F(VectorBrushes, AdditiveDiscsMatchTheStraightforwardReadingWithEveryKernel
             mine.paintColor.a = rng.Chance(0.5) ? (rng.Chance(0.5) ? 0 : 255) : rng.Byte();
             for (std::size_t i = 3; i < mine.patternBrushBytes.size(); i += 4)
                 if (rng.Chance(0.4)) mine.patternBrushBytes[i] = rng.Chance(0.5) ? 0 : 255;
-            Canvas theirs = Copy(mine);
+            Canvas theirs = CopyCanvas(mine);
             const int r = mine.brushSize;
             const int x = rng.Int(-r, w + r - 1), y = rng.Int(-r, h + r - 1);
             const bool pattern = rng.Chance(0.5);
-            if (pattern)
-                VectorBrushesTools::DrawPatternCircle(x, y, mine);
-            else
-                VectorBrushesTools::DrawCircle(x, y, mine);
-            ref::Circle(theirs, x, y, pattern);
+            BothDiscs(mine, theirs, x, y, pattern);
             ASSERT_EQ(FirstDifference(mine.pixels, theirs.pixels, w), "")
                 << "level " << level << " " << Describe(30000, round)
                 << (pattern ? " pattern" : " plain") << " r " << r << " at " << x << "," << y;
@@ -568,7 +492,7 @@ TEST_F(VectorBrushes, PatternsAreAnchoredToTheCanvasNotToTheStamp) {
     Rng rng(7);
     RandomBytes(rng, a.patternBrushBytes, 5 * 5 * 4);
     for (std::size_t i = 3; i < a.patternBrushBytes.size(); i += 4) a.patternBrushBytes[i] = 255;
-    Canvas b = Copy(a);
+    Canvas b = CopyCanvas(a);
     VectorBrushesTools::DrawPatternCircle(10, 10, a);
     VectorBrushesTools::DrawPatternCircle(13, 12, b);
     int shared = 0;
@@ -640,47 +564,27 @@ TEST_F(VectorBrushes, HostileCallsStayInsideTheirBuffers) {
                             46341, -46341, 1 << 20};
     const float fextremes[] = {0.0f,     -0.0f,     1e30f,         -1e30f,         NAN,
                                INFINITY, -INFINITY, 2147483648.0f, -2147483904.0f, 3.5f};
+    // Every operation: the stamps at a hostile position, the strokes between hostile ends.
+    void (*const atPoint[])(int, int, Canvas&) = {
+        &VectorBrushesTools::DrawCircle, &VectorBrushesTools::DrawPatternCircle,
+        &VectorBrushesTools::DrawRectangle, &VectorBrushesTools::DrawPatternRectangle};
+    void (*const alongLine[])(Vec2, Vec2, Canvas&) = {&VectorBrushesTools::DrawLine,
+                                                      &VectorBrushesTools::DrawLineWithPattern,
+                                                      &VectorBrushesTools::DrawLineWithVectorBrush};
+    HostilePicks pick{rng, extremes, fextremes};
     for (int round = 0; round < 400; ++round) {
         Canvas c;
         Randomise(rng, c);
-        auto pick = [&] { return rng.Chance(0.5) ? extremes[rng.Int(0, 9)] : rng.Int(-100, 100); };
-        auto fpick = [&] {
-            return rng.Chance(0.5) ? fextremes[rng.Int(0, 9)] : rng.Float(-200, 200);
-        };
-        if (rng.Chance(0.3)) c.brushSize = pick();
-        if (rng.Chance(0.3)) c.customBrushWidth = pick();
-        if (rng.Chance(0.3)) c.customBrushHeight = pick();
-        if (rng.Chance(0.2)) c.customPatternWidth = pick();
-        if (rng.Chance(0.2)) c.customPatternHeight = pick();
-        if (rng.Chance(0.2)) c.brushAlphaStrength = fpick();
+        HostileBrushSettings(pick, c);
         if (rng.Chance(0.2)) c.patternBrushBytes.resize(static_cast<std::size_t>(rng.Int(0, 30)));
-        if (rng.Chance(0.1)) c.texHeight = pick();
-        if (rng.Chance(0.1)) c.texWidth = pick();
+        if (rng.Chance(0.1)) c.texHeight = pick.Int();
+        if (rng.Chance(0.1)) c.texWidth = pick.Int();
         // Big radii only on small canvases keep the run short; the clipping is what is tested.
         if (c.brushSize > 4096 && rng.Chance(0.5)) c.brushSize = rng.Int(1, 64);
-        switch (rng.Int(0, 6)) {
-            case 0:
-                VectorBrushesTools::DrawCircle(pick(), pick(), c);
-                break;
-            case 1:
-                VectorBrushesTools::DrawPatternCircle(pick(), pick(), c);
-                break;
-            case 2:
-                VectorBrushesTools::DrawRectangle(pick(), pick(), c);
-                break;
-            case 3:
-                VectorBrushesTools::DrawPatternRectangle(pick(), pick(), c);
-                break;
-            case 4:
-                VectorBrushesTools::DrawLine({fpick(), fpick()}, {fpick(), fpick()}, c);
-                break;
-            case 5:
-                VectorBrushesTools::DrawLineWithPattern({fpick(), fpick()}, {fpick(), fpick()}, c);
-                break;
-            default:
-                VectorBrushesTools::DrawLineWithVectorBrush({fpick(), fpick()}, {fpick(), fpick()},
-                                                            c);
-                break;
-        }
+        const int call = rng.Int(0, 6);
+        if (call < 4)
+            atPoint[call](pick.Int(), pick.Int(), c);
+        else
+            alongLine[call - 4]({pick.Float(), pick.Float()}, {pick.Float(), pick.Float()}, c);
     }
 }
