@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -39,7 +40,8 @@ std::unique_ptr<engine::Engine> MakeEngine(const Options& options, bool headless
         if (start)
             engine->Dates().SetFixed(*start);
         else
-            Log::Warning("--start-time is not \"YYYY-MM-DD HH:MM:SS\": " + options.startTime + "; using the real clock");
+            Log::Warning("--start-time is not \"YYYY-MM-DD HH:MM:SS\": " + options.startTime +
+                         "; using the real clock");
     }
 
     engine::SdlPlatformConfig platform;
@@ -48,8 +50,9 @@ std::unique_ptr<engine::Engine> MakeEngine(const Options& options, bool headless
     platform.window.height = options.height;
     auto& sdl = engine::InstallSdlPlatform(*engine, platform);
     if (!headless && !sdl.Windowed()) Log::Warning("No window could be opened; running headless");
-    engine::InstallRenderModule(*engine, sdl.Windowed() ? engine::RenderConfig::Window()
-                                                        : engine::RenderConfig::Headless(options.width, options.height));
+    engine::InstallRenderModule(
+        *engine, sdl.Windowed() ? engine::RenderConfig::Window()
+                                : engine::RenderConfig::Headless(options.width, options.height));
     engine::InstallUiModule(*engine);
     engine::InstallPhysicsModule(*engine);
     engine::InstallAnimationModule(*engine);
@@ -65,7 +68,8 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
-std::optional<std::vector<ScriptCommand>> LoadScript(const std::filesystem::path& file, std::string& error) {
+std::optional<std::vector<ScriptCommand>> LoadScript(const std::filesystem::path& file,
+                                                     std::string& error) {
     std::ifstream in(file);
     if (!in) {
         error = "can't read the script " + file.string();
@@ -80,12 +84,14 @@ std::optional<std::vector<ScriptCommand>> LoadScript(const std::filesystem::path
 int RunGame(const Options& options, volatile std::sig_atomic_t* stop) {
     Log::SetStderrLevel(options.verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
     const bool headless = options.headless || options.demo || !HasDisplay();
-    if (!options.headless && !options.demo && headless) Log::Info("No display found: running headless");
+    if (!options.headless && !options.demo && headless)
+        Log::Info("No display found: running headless");
 
     std::vector<ScriptCommand> commands;
     if (!options.script.empty() || options.demo) {
         std::string error;
-        auto parsed = options.script.empty() ? ParseScript(content::DemoScript(), error) : LoadScript(options.script, error);
+        auto parsed = options.script.empty() ? ParseScript(content::DemoScript(), error)
+                                             : LoadScript(options.script, error);
         if (!parsed) {
             std::fprintf(stderr, "makeover-battle: %s\n", error.c_str());
             return 2;
@@ -96,20 +102,23 @@ int RunGame(const Options& options, volatile std::sig_atomic_t* stop) {
     auto engine = MakeEngine(options, headless);
     auto* render = engine->GetModule<engine::RenderModule>();
     auto* sdl = dynamic_cast<engine::SdlPlatform*>(&engine->GetPlatform());
-    std::unique_ptr<ScriptPlayer> player;
-    if (!commands.empty()) {
+    // Script and F12 screenshots go to one folder, made when the first is taken.
+    auto saveScreenshot = [&](const std::string& name) {
         std::error_code ec;
         std::filesystem::create_directories(options.screenshots, ec);
-        player = std::make_unique<ScriptPlayer>(std::move(commands), [&](const std::string& name) {
-            return render && render->SaveScreenshot(options.screenshots / (name + ".png"));
-        });
-    }
+        return render && render->SaveScreenshot(options.screenshots / (name + ".png"));
+    };
+    std::unique_ptr<ScriptPlayer> player;
+    if (!commands.empty())
+        player = std::make_unique<ScriptPlayer>(std::move(commands), saveScreenshot);
+    int keyShots = 0;
 
     const std::string first = options.scene.empty() ? content::kFirstScene : options.scene;
     if (!engine->Scenes().IsRegistered(first)) {
         std::string names;
         for (const auto& n : engine->Scenes().RegisteredNames()) names += " " + n;
-        std::fprintf(stderr, "makeover-battle: no scene called %s; scenes:%s\n", first.c_str(), names.c_str());
+        std::fprintf(stderr, "makeover-battle: no scene called %s; scenes:%s\n", first.c_str(),
+                     names.c_str());
         return 2;
     }
     engine->Scenes().LoadScene(first);
@@ -130,6 +139,12 @@ int RunGame(const Options& options, volatile std::sig_atomic_t* stop) {
         }
         ++frames;
         if (player) player->AfterFrame(*engine);
+        if (sdl && sdl->TakeScreenshotRequest()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "window-%03d", ++keyShots);
+            if (!saveScreenshot(name))
+                Log::Error(std::string("Screenshot ") + name + " could not be saved");
+        }
         if (options.frames && frames >= *options.frames) engine->Quit();
         if (options.seconds && engine->Clock().Time() + 1e-9 >= *options.seconds) engine->Quit();
         if (player && player->Finished() && options.demo) engine->Quit();

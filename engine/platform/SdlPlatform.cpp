@@ -201,6 +201,8 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
             if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
                                   e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
                 input.QueueBackKey();
+            else if (!e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F12)
+                screenshotRequested_ = true;
             break;
         case SDL_APP_WILLENTERBACKGROUND:
             SetPaused(true);

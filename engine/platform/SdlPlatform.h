@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/platform/Input.h"
 #include "engine/platform/Platform.h"
@@ -49,6 +50,8 @@ public:
     const std::shared_ptr<SdlWindow>& Window() const { return window_; }
     bool Windowed() const { return window_ != nullptr; }
     bool Paused() const { return paused_; }
+    // True once after each press of F12, the desktop's screenshot key.
+    bool TakeScreenshotRequest() { return std::exchange(screenshotRequested_, false); }
 
     // Drains SDL's event queue into the engine's input and window state.
     void PumpEvents();
@@ -73,6 +76,7 @@ private:
     _SDL_Haptic* haptic_ = nullptr;
     bool hapticTried_ = false;
     bool paused_ = false;
+    bool screenshotRequested_ = false;
     std::int64_t fingerIds_[Input::kMaxFingers] = {};
     bool fingerUsed_[Input::kMaxFingers] = {};
 };

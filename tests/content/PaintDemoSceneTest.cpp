@@ -1,9 +1,12 @@
 // The painting demonstration, headless with the real render and UI modules: the page loads,
 // the pointer paints where it is, the buttons switch tools, and undo and redo work.
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "content/PaintDemoScene.h"
 #include "engine/core/Log.h"
@@ -13,6 +16,7 @@
 #include "game/paint/PaintUndoManager.h"
 #include "game/paint/Tintora.h"
 #include "support/GameFixture.h"
+#include "support/XWindowGame.h"
 
 using namespace engine;
 
@@ -126,4 +130,52 @@ TEST_F(PaintDemoTest, AScreenshotShowsThePage) {
     EXPECT_GT(mid.r + mid.g + mid.b, 500);
     if (const char* dir = std::getenv("MB_PAINT_DEMO_SHOT"))
         E().GetModule<RenderModule>()->SaveScreenshot(std::string(dir) + "/paint-demo.png");
+}
+
+// --- A real window under Xvfb -----------------------------------------------------------------
+
+namespace {
+
+// Share of the pixels of one row (from the top), x0 .. x1, that are the demo's red.
+double RedShare(const std::filesystem::path& png, int row, int x0, int x1) {
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) return -1;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    int red = 0;
+    for (int x = x0; x <= x1; ++x) {
+        const auto* p = static_cast<const std::uint8_t*>(s->pixels) + row * s->pitch + x * 4;
+        red += p[0] > 200 && p[1] < 90 && p[2] < 90;
+    }
+    SDL_FreeSurface(s);
+    return static_cast<double>(red) / (x1 - x0 + 1);
+}
+
+}  // namespace
+
+TEST(PaintDemoWindowTest, ARealPointerPaintsWhereItIsAndUndoTakesItBack) {
+    if (!testing_support::XWindowGame::Available()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    testing_support::XWindowGame game;
+    ASSERT_TRUE(game.Launch({"--scene", "PaintDemo", "--size", "960x540", "--seconds", "120"}))
+        << game.Log();
+    // Window pixels, origin top-left: the page spans x 290..670, y 98..478. A slow pen stroke
+    // along row 440, below the hill's outline (a mouse's stamps are not joined by lines).
+    std::vector<std::pair<int, int>> path;
+    for (int x = 330; x <= 630; x += 4) path.emplace_back(x, 440);
+    game.Drag(path, 25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.Xdotool("key --window %w F12");
+    const auto painted = game.Screenshots() / "window-001.png";
+    ASSERT_TRUE(game.WaitForFile(painted)) << game.Log();
+    // Undo, bottom of the right panel.
+    game.Xdotool("mousemove --window %w 761 440 click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.Xdotool("key --window %w F12");
+    const auto undone = game.Screenshots() / "window-002.png";
+    ASSERT_TRUE(game.WaitForFile(undone)) << game.Log();
+    EXPECT_TRUE(game.Quit());
+
+    EXPECT_GT(RedShare(painted, 440, 340, 620), 0.85) << "the stroke is not under the pointer";
+    EXPECT_LT(RedShare(painted, 400, 340, 620), 0.05) << "paint landed off the stroke";
+    EXPECT_LT(RedShare(undone, 440, 340, 620), 0.05) << "undo left the stroke";
 }
