@@ -68,7 +68,10 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             c.kind = frames ? Kind::WaitFrames : Kind::WaitSeconds;
         } else if (verb == "tap" || verb == "press" || verb == "move" || verb == "release") {
             if (w.size() != 3 || !numbers(1, 3, v)) return fail(verb + " takes X Y");
-            c.kind = verb == "tap" ? Kind::Tap : verb == "press" ? Kind::Press : verb == "move" ? Kind::Move : Kind::Release;
+            c.kind = verb == "tap"     ? Kind::Tap
+                     : verb == "press" ? Kind::Press
+                     : verb == "move"  ? Kind::Move
+                                       : Kind::Release;
             c.points.push_back({static_cast<float>(v[0]), static_cast<float>(v[1])});
         } else if (verb == "drag") {
             std::size_t end = w.size();
@@ -79,14 +82,22 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
                 c.amount = d[0];
                 end -= 2;
             }
-            if (end < 5 || (end - 1) % 2 != 0 || !numbers(1, end, v)) return fail("drag takes at least two X Y points");
+            if (end < 5 || (end - 1) % 2 != 0 || !numbers(1, end, v))
+                return fail("drag takes at least two X Y points");
             for (std::size_t i = 0; i + 1 < v.size(); i += 2)
                 c.points.push_back({static_cast<float>(v[i]), static_cast<float>(v[i + 1])});
             c.kind = Kind::Drag;
+        } else if (verb == "scroll") {
+            if (w.size() != 4 || !numbers(1, 4, v) || c.touch)
+                return fail("scroll takes X Y NOTCHES");
+            c.kind = Kind::Scroll;
+            c.points.push_back({static_cast<float>(v[0]), static_cast<float>(v[1])});
+            c.amount = v[2];
         } else if (verb == "back") {
             c.kind = Kind::Back;
         } else if (verb == "screenshot") {
-            if (w.size() != 2 || !SafeName(w[1])) return fail("screenshot takes a NAME of letters, digits, - and _");
+            if (w.size() != 2 || !SafeName(w[1]))
+                return fail("screenshot takes a NAME of letters, digits, - and _");
             c.kind = Kind::Screenshot;
             c.name = w[1];
         } else if (verb == "quit") {
@@ -111,10 +122,17 @@ void ScriptPlayer::Pointer(engine::Engine& engine, Kind kind, Vec2 p, bool touch
     engine::Input& in = engine.GetInput();
     const Vec2 s = ToScreen(engine, p);
     switch (kind) {
-        case Kind::Press: touch ? in.QueueTouchDown(0, s) : in.QueuePointerDown(s); break;
-        case Kind::Move: touch ? in.QueueTouchMove(0, s) : in.QueuePointerMove(s); break;
-        case Kind::Release: touch ? in.QueueTouchUp(0, s) : in.QueuePointerUp(s); break;
-        default: break;
+        case Kind::Press:
+            touch ? in.QueueTouchDown(0, s) : in.QueuePointerDown(s);
+            break;
+        case Kind::Move:
+            touch ? in.QueueTouchMove(0, s) : in.QueuePointerMove(s);
+            break;
+        case Kind::Release:
+            touch ? in.QueueTouchUp(0, s) : in.QueuePointerUp(s);
+            break;
+        default:
+            break;
     }
 }
 
@@ -126,7 +144,8 @@ void ScriptPlayer::BeforeFrame(engine::Engine& engine) {
     }
     if (dragging_) {
         ++dragFrame_;
-        const double t = dragFrames_ > 0 ? std::min(1.0, static_cast<double>(dragFrame_) / dragFrames_) : 1.0;
+        const double t =
+            dragFrames_ > 0 ? std::min(1.0, static_cast<double>(dragFrame_) / dragFrames_) : 1.0;
         // Position along the polyline by its length.
         const auto& pts = drag_.points;
         double total = 0;
@@ -187,6 +206,10 @@ void ScriptPlayer::BeforeFrame(engine::Engine& engine) {
                 dragFrames_ = std::max<long>(1, std::lround(c.amount / engine.Clock().FixedStep()));
                 Pointer(engine, Kind::Press, c.points[0], c.touch);
                 return;
+            case Kind::Scroll:
+                Pointer(engine, Kind::Move, c.points[0], false);
+                engine.GetInput().QueueScroll({0, static_cast<float>(c.amount)});
+                return;
             case Kind::Back:
                 engine.GetInput().QueueBackKey();
                 return;
@@ -202,7 +225,8 @@ void ScriptPlayer::BeforeFrame(engine::Engine& engine) {
 
 void ScriptPlayer::AfterFrame(engine::Engine&) {
     for (const std::string& name : pendingShots_)
-        if (!screenshot_ || !screenshot_(name)) engine::Log::Error("Screenshot " + name + " could not be saved");
+        if (!screenshot_ || !screenshot_(name))
+            engine::Log::Error("Screenshot " + name + " could not be saved");
     pendingShots_.clear();
 }
 

@@ -29,10 +29,22 @@ class Engine;
 namespace app {
 
 struct ScriptCommand {
-    enum class Kind { WaitSeconds, WaitFrames, Tap, Press, Move, Release, Drag, Back, Screenshot, Quit };
+    enum class Kind {
+        WaitSeconds,
+        WaitFrames,
+        Tap,
+        Press,
+        Move,
+        Release,
+        Drag,
+        Scroll,
+        Back,
+        Screenshot,
+        Quit
+    };
     Kind kind;
     std::vector<engine::Vec2> points;
-    double amount = 0;  // seconds or frames, drag duration
+    double amount = 0;  // seconds or frames, drag duration, wheel notches
     bool touch = false;
     std::string name;
     int line = 0;

@@ -152,6 +152,8 @@ void BuildGallery(engine::Scene& scene) {
     MakeSliced(AddImage(list, "art/ui/Panel"), 40);
     SceneObject& viewport = AddRect(list, "Viewport", {0, 0}, {1, 1}, {0, 0}, {-40, -40});
     viewport.AddComponent<engine::RectMask2D>();
+    // Clear, but a raycast target: the gaps between rows take drags and wheel turns too.
+    AddImage(viewport, "", Color{1, 1, 1, 0});
     SceneObject& contentBox = AddRect(viewport, "Content", {0, 1}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 1});
     auto& layout = contentBox.AddComponent<engine::VerticalLayoutGroup>();
     layout.spacing = 12;

@@ -14,12 +14,16 @@ bool Input::GetMouseButtonUp(int button) const {
     return button >= 0 && button < kButtons && up_[button];
 }
 
-bool Input::GetButtonDown(std::string_view name) const { return name == "Cancel" && backDown_; }
+bool Input::GetButtonDown(std::string_view name) const {
+    return name == "Cancel" && backDown_;
+}
 
 void Input::QueuePointerDown(Vec2 position, int button) {
     queue_.push_back({EventKind::PointerDown, button, position});
 }
-void Input::QueuePointerMove(Vec2 position) { queue_.push_back({EventKind::PointerMove, 0, position}); }
+void Input::QueuePointerMove(Vec2 position) {
+    queue_.push_back({EventKind::PointerMove, 0, position});
+}
 void Input::QueuePointerUp(Vec2 position, int button) {
     queue_.push_back({EventKind::PointerUp, button, position});
 }
@@ -32,8 +36,15 @@ void Input::QueueTouchMove(int fingerId, Vec2 position) {
 void Input::QueueTouchUp(int fingerId, Vec2 position) {
     queue_.push_back({EventKind::TouchUp, fingerId, position});
 }
-void Input::QueueBackKey() { queue_.push_back({EventKind::Back, 0, {}}); }
-void Input::QueueReleaseAll() { queue_.push_back({EventKind::ReleaseAll, 0, {}}); }
+void Input::QueueBackKey() {
+    queue_.push_back({EventKind::Back, 0, {}});
+}
+void Input::QueueScroll(Vec2 notches) {
+    queue_.push_back({EventKind::Scroll, 0, notches});
+}
+void Input::QueueReleaseAll() {
+    queue_.push_back({EventKind::ReleaseAll, 0, {}});
+}
 
 Touch* Input::FindTouch(int fingerId) {
     for (auto& t : touches_)
@@ -46,6 +57,7 @@ void Input::BeginFrame() {
     std::fill(std::begin(down_), std::end(down_), false);
     std::fill(std::begin(up_), std::end(up_), false);
     backDown_ = false;
+    scroll_ = {};
     // Touches that ended last frame are gone; the rest rest until they move.
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -64,8 +76,8 @@ void Input::BeginFrame() {
 bool Input::Apply(const Event& e) {
     const bool button = e.id >= 0 && e.id < kButtons;
     auto touchedThisFrame = [&](int finger) {
-        return std::find(touchesChangedThisFrame_.begin(), touchesChangedThisFrame_.end(), finger) !=
-               touchesChangedThisFrame_.end();
+        return std::find(touchesChangedThisFrame_.begin(), touchesChangedThisFrame_.end(),
+                         finger) != touchesChangedThisFrame_.end();
     };
     switch (e.kind) {
         case EventKind::PointerDown:
@@ -128,6 +140,9 @@ bool Input::Apply(const Event& e) {
         }
         case EventKind::Back:
             backDown_ = true;
+            return true;
+        case EventKind::Scroll:
+            scroll_ += e.position;
             return true;
         case EventKind::ReleaseAll:
             for (int b = 0; b < kButtons; ++b) {

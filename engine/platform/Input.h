@@ -31,6 +31,8 @@ public:
     bool GetMouseButtonUp(int button) const;    // released this frame
     Vec2 MousePosition() const { return pointer_; }
     Vec2 MouseDelta() const { return pointer_ - previousPointer_; }
+    // Mouse-wheel turn this frame in notches: y > 0 away from the user, x > 0 to the right.
+    Vec2 MouseScrollDelta() const { return scroll_; }
 
     int TouchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& GetTouch(int index) const { return touches_.at(static_cast<std::size_t>(index)); }
@@ -52,6 +54,7 @@ public:
     void QueueTouchMove(int fingerId, Vec2 position);
     void QueueTouchUp(int fingerId, Vec2 position);
     void QueueBackKey();
+    void QueueScroll(Vec2 notches);
     // Forget held buttons and touches (focus lost, app paused).
     void QueueReleaseAll();
 
@@ -61,7 +64,17 @@ public:
     bool HasQueuedEvents() const { return !queue_.empty(); }
 
 private:
-    enum class EventKind { PointerDown, PointerMove, PointerUp, TouchDown, TouchMove, TouchUp, Back, ReleaseAll };
+    enum class EventKind {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        Back,
+        Scroll,
+        ReleaseAll
+    };
     struct Event {
         EventKind kind;
         int id;  // button or finger
@@ -77,6 +90,7 @@ private:
     bool up_[kButtons] = {};
     Vec2 pointer_;
     Vec2 previousPointer_;
+    Vec2 scroll_;
     std::vector<Touch> touches_;
     std::vector<int> touchesChangedThisFrame_;
     bool multiTouch_ = true;

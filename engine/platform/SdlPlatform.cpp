@@ -179,6 +179,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             input.QueuePointerMove(MouseToScreen(e.motion.x, e.motion.y));
             break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            input.QueueScroll(Vec2{e.wheel.preciseX, e.wheel.preciseY} * flip);
+            break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

@@ -200,11 +200,21 @@ void EventSystem::ProcessInput() {
     const bool known = it != pointers_.end();
     const bool busy =
         known && (it->second.pointerEnter || it->second.pointerPress || it->second.pointerDrag);
+    const Vec2 wheel = input.MouseScrollDelta();
     // An idle, unmoved mouse over nothing needs no raycast.
-    if (!pressed && !released && !input.GetMouseButton(0) && !moved && !busy) return;
+    if (!pressed && !released && !input.GetMouseButton(0) && !moved && !busy && wheel == Vec2{})
+        return;
     PointerEventData& data = pointers_[PointerEventData::kMousePointerId];
     data.pointerId = PointerEventData::kMousePointerId;
     ProcessPointer(data, position, pressed, released, false);
+    if (wheel != Vec2{}) Scroll(data, wheel);
+}
+
+void EventSystem::Scroll(PointerEventData& data, Vec2 notches) {
+    data.scrollDelta = notches * scrollUnitsPerNotch;
+    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(data.pointerCurrentRaycast.gameObject.Get(),
+                                                    [&](IScrollHandler& h) { h.OnScroll(data); });
+    data.scrollDelta = {};
 }
 
 void EventSystem::ProcessPointer(PointerEventData& data, Vec2 position, bool pressed, bool released,

@@ -10,7 +10,8 @@
 // handler above the pressed object once the pointer has moved `dragThreshold` canvas reference
 // units; from then on the pressed object hears an up and gets no click (so a button in a scroll
 // view scrolls it instead of clicking). Drag events keep going to the dragged object while the
-// pointer is off it; an object destroyed meanwhile simply gets none.
+// pointer is off it; an object destroyed meanwhile simply gets none. A turn of the mouse wheel
+// goes to the nearest scroll handler above the object under the mouse.
 
 #include <map>
 #include <vector>
@@ -27,6 +28,8 @@ class EventSystem : public BehaviourOf<EventSystem> {
 public:
     // Canvas reference units the pointer must move before a drag starts.
     float dragThreshold = 10;
+    // Canvas reference units a scroll view moves for one notch of the mouse wheel.
+    float scrollUnitsPerNotch = 60;
 
     // The event system that handles input now (the first enabled one), or null.
     static EventSystem* Current();
@@ -63,6 +66,7 @@ private:
     void Press(PointerEventData& data);
     void Release(PointerEventData& data, bool touch);
     void Drag(PointerEventData& data);
+    void Scroll(PointerEventData& data, Vec2 notches);
     void EnterExit(PointerEventData& data, SceneObject* newEnter);
     void ReleaseAll();
     float DragThresholdPixels() const;

@@ -15,11 +15,11 @@ TEST(InputScriptTest, ParsesEveryCommandAndRefusesBadLines) {
     std::string error;
     auto script = app::ParseScript(
         "# a comment\nwait 1.5\nwait 30f\ntap 10 20\npress 1 2 touch\nmove 3 4\nrelease 5 6\n"
-        "drag 0 0 100 0 100 100 over 2\nback\nscreenshot home-1\nquit\n",
+        "drag 0 0 100 0 100 100 over 2\nback\nscreenshot home-1\nquit\nscroll 300 400 -2.5\n",
         error);
     ASSERT_TRUE(script) << error;
     using K = app::ScriptCommand::Kind;
-    ASSERT_EQ(script->size(), 10u);
+    ASSERT_EQ(script->size(), 11u);
     EXPECT_EQ((*script)[0].kind, K::WaitSeconds);
     EXPECT_EQ((*script)[1].kind, K::WaitFrames);
     EXPECT_EQ((*script)[1].amount, 30);
@@ -27,14 +27,19 @@ TEST(InputScriptTest, ParsesEveryCommandAndRefusesBadLines) {
     EXPECT_EQ((*script)[6].points.size(), 3u);
     EXPECT_EQ((*script)[6].amount, 2);
     EXPECT_EQ((*script)[8].name, "home-1");
+    EXPECT_EQ((*script)[10].kind, K::Scroll);
+    EXPECT_EQ((*script)[10].amount, -2.5);
 
     struct Bad {
         const char* text;
         const char* message;
     };
-    for (const Bad& b : {Bad{"jump 1 2", "line 1: unknown command jump"}, Bad{"\n\ntap 1", "line 3: tap takes X Y"},
-                         Bad{"wait soon", "bad wait amount"}, Bad{"drag 1 2", "at least two"},
-                         Bad{"screenshot ../../etc/passwd", "letters, digits"}, Bad{"tap 1 nan", "tap takes X Y"}}) {
+    for (const Bad& b :
+         {Bad{"jump 1 2", "line 1: unknown command jump"},
+          Bad{"\n\ntap 1", "line 3: tap takes X Y"}, Bad{"wait soon", "bad wait amount"},
+          Bad{"drag 1 2", "at least two"}, Bad{"screenshot ../../etc/passwd", "letters, digits"},
+          Bad{"tap 1 nan", "tap takes X Y"}, Bad{"scroll 1 2", "scroll takes X Y NOTCHES"},
+          Bad{"scroll 1 2 3 touch", "scroll takes"}}) {
         std::string e;
         EXPECT_FALSE(app::ParseScript(b.text, e)) << b.text;
         EXPECT_NE(e.find(b.message), std::string::npos) << e;
@@ -55,9 +60,16 @@ protected:
             player.BeforeFrame(E());
             E().Frame();
             const Input& in = E().GetInput();
-            if (in.GetMouseButtonDown(0)) trace.push_back("down@" + std::to_string(E().Clock().FrameCount()));
-            if (in.GetMouseButtonUp(0)) trace.push_back("up@" + std::to_string(E().Clock().FrameCount()));
-            if (in.BackPressed()) trace.push_back("back@" + std::to_string(E().Clock().FrameCount()));
+            if (in.GetMouseButtonDown(0))
+                trace.push_back("down@" + std::to_string(E().Clock().FrameCount()));
+            if (in.GetMouseButtonUp(0))
+                trace.push_back("up@" + std::to_string(E().Clock().FrameCount()));
+            if (in.BackPressed())
+                trace.push_back("back@" + std::to_string(E().Clock().FrameCount()));
+            if (in.MouseScrollDelta() != Vec2{})
+                trace.push_back("wheel " +
+                                std::to_string(static_cast<int>(in.MouseScrollDelta().y)) + "@" +
+                                std::to_string(E().Clock().FrameCount()));
             player.AfterFrame(E());
         }
     }
@@ -71,6 +83,12 @@ TEST_F(ScriptPlayerTest, TapsWaitsAndScreenshotsLandOnTheirFrames) {
     EXPECT_EQ(shots, (std::vector<std::string>{"a@6"}));
     // Canvas reference units scale with the screen height (1080 here: one to one).
     EXPECT_EQ(E().GetInput().MousePosition(), (Vec2{10, 10}));
+}
+
+TEST_F(ScriptPlayerTest, AScrollTurnsTheWheelOverItsPointForOneFrame) {
+    Play("scroll 300 200 -3\nscroll 300 200 2\n", 4);
+    EXPECT_EQ(trace, (std::vector<std::string>{"wheel -3@1", "wheel 2@2"}));
+    EXPECT_EQ(E().GetInput().MousePosition(), (Vec2{300, 200}));
 }
 
 TEST_F(ScriptPlayerTest, ADragMovesAlongItsPathOverItsDuration) {

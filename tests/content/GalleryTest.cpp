@@ -103,6 +103,23 @@ TEST_F(GalleryTest, DraggingTheListScrollsIt) {
     EXPECT_EQ(Controller().bursts, 0);  // a drag is no click
 }
 
+TEST_F(GalleryTest, TheWheelScrollsTheListEvenBetweenItsRows) {
+    E().RunFrames(10);
+    auto* scroll = E().FindObject("Canvas/ScrollList/Viewport")->GetComponent<ScrollRect>();
+    Input& in = E().GetInput();
+    // Rows are 90 tall with 12 between them from the view's top at 830: (300, 734) is a gap.
+    in.QueuePointerMove(At(300, 734));
+    in.QueueScroll({0, -2});
+    E().RunFrames(2);
+    const float afterGap = scroll->VerticalNormalizedPosition();
+    EXPECT_LT(afterGap, 1.0f);
+    in.QueuePointerMove(At(300, 500));  // over a row
+    in.QueueScroll({0, -2});
+    E().RunFrames(2);
+    EXPECT_LT(scroll->VerticalNormalizedPosition(), afterGap);
+    EXPECT_EQ(Controller().bursts, 0);
+}
+
 // --- A real window under Xvfb -----------------------------------------------------------------
 
 TEST(GalleryWindowTest, RealPointerEventsPressAButtonDragTheListAndFireTheAnimation) {

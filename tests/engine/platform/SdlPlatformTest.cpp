@@ -62,6 +62,15 @@ protected:
         e.tfinger.y = y;
         Push(e);
     }
+    static void Wheel(float x, float y, bool flipped = false, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.which = which;
+        e.wheel.preciseX = x;
+        e.wheel.preciseY = y;
+        e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        Push(e);
+    }
     static void Key(SDL_Scancode code, bool repeat = false) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
@@ -102,6 +111,17 @@ TEST_F(SdlPlatformTest, MouseDrivesThePrimaryPointerWithYFromTheBottom) {
     Step();
     EXPECT_TRUE(In().GetMouseButtonUp(0));
     EXPECT_TRUE(In().GetMouseButtonDown(1));
+}
+
+TEST_F(SdlPlatformTest, WheelTurnsAddUpInOneFrameAndAreGoneTheNext) {
+    Wheel(0, 1);
+    Wheel(0.5f, 1.5f);
+    Wheel(0, 1, true);                      // "natural" scrolling reports the other way round
+    Wheel(0, 9, false, SDL_TOUCH_MOUSEID);  // a touch pretending to be a wheel
+    Step();
+    EXPECT_EQ(In().MouseScrollDelta(), (Vec2{0.5f, 1.5f}));
+    Step();
+    EXPECT_EQ(In().MouseScrollDelta(), (Vec2{}));
 }
 
 TEST_F(SdlPlatformTest, TouchesMapFingersToSmallIdsAndMousePretendersAreIgnored) {

@@ -1,4 +1,5 @@
-// Scroll views: dragging, clamped and elastic bounds, normalised positions, inertia.
+// Scroll views: dragging, the mouse wheel, clamped and elastic bounds, normalised positions,
+// inertia.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,29 @@ TEST_F(ScrollRectTest, ClampedContentNeverLeavesTheView) {
     E().RunFrames(60);
     EXPECT_NEAR(ContentY(), 800, 1e-3);  // the bottom edge at the view's bottom
     EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 0, 1e-5);
+}
+
+TEST_F(ScrollRectTest, TheWheelOverTheViewScrollsItAndStopsAtItsEnds) {
+    ScrollRect& scroll = MakeScroll();
+    scroll.movementType = ScrollRect::MovementType::Clamped;
+    Input& in = E().GetInput();
+    auto turn = [&](Vec2 at, float notches) {
+        in.QueuePointerMove(at);
+        in.QueueScroll({0, notches});
+        E().Frame();
+    };
+    turn({960, 540}, -2);  // towards the user: further down the list
+    EXPECT_NEAR(ContentY(), 120, 1e-3);
+    turn({960, 540}, 1);
+    EXPECT_NEAR(ContentY(), 60, 1e-3);
+    turn({100, 100}, -5);  // off the view: nothing scrolls
+    EXPECT_NEAR(ContentY(), 60, 1e-3);
+    turn({960, 540}, 3);  // past the top, held at the edge
+    EXPECT_NEAR(ContentY(), 0, 1e-3);
+    turn({960, 540}, -100);
+    EXPECT_NEAR(ContentY(), 800, 1e-3);
+    E().Frame();  // the turn is gone in the next frame
+    EXPECT_NEAR(ContentY(), 800, 1e-3);
 }
 
 TEST_F(ScrollRectTest, ElasticContentStretchesPastTheEdgeAndSpringsBack) {
