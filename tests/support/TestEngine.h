@@ -15,16 +15,26 @@
 
 namespace testing_support {
 
-class EngineTest : public ::testing::Test {
+// Tests that read the log start from an empty one; nothing is echoed, since the cases provoke
+// warnings on purpose.
+class QuietLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::Clear();
         engine::Log::SetEchoToStderr(false);
+    }
+    void TearDown() override { engine::Log::SetEchoToStderr(true); }
+};
+
+class EngineTest : public QuietLogTest {
+protected:
+    void SetUp() override {
+        QuietLogTest::SetUp();
         engine_ = std::make_unique<engine::Engine>(MakeConfig());
     }
     void TearDown() override {
         engine_.reset();
-        engine::Log::SetEchoToStderr(true);
+        QuietLogTest::TearDown();
     }
     virtual engine::EngineConfig MakeConfig() { return {}; }
 

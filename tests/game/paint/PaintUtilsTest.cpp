@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"
 #include "game/paint/PaintUtils.h"
-#include "game/paint/QuietLogFixture.h"
+#include "support/TestEngine.h"
 
 using engine::Color;
 using engine::Texture;
@@ -17,7 +17,7 @@ using Tintora::PaintUtils;
 
 namespace {
 
-class PaintUtilsTest : public paint_test::QuietLogFixture {};
+class PaintUtilsTest : public testing_support::QuietLogTest {};
 
 // A 128 x 128 base whose channels run through every byte value in different orders.
 std::shared_ptr<Texture> EveryByteBase() {

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/paint/QuietLogFixture.h"
 #include "game/paint/Tintora.h"
 #include "game/paint/tools/BitmapBrushesTools.h"
 #include "game/paint/tools/ReferenceDrawing.h"
 #include "game/paint/tools/ToolTestSupport.h"
 #include "game/paint/tools/VectorBrushesTools.h"
+#include "support/TestEngine.h"
 
 using namespace paint_test;
 using Tintora::BrushProperties;
@@ -151,7 +151,7 @@ void Randomise(Rng& rng, Canvas& c) {
     RandomPattern(rng, c, 8);
 }
 
-class BitmapBrushes : public QuietLogFixture {};
+class BitmapBrushes : public testing_support::QuietLogTest {};
 
 }  // namespace
 

@@ -9,11 +9,11 @@
 #include <queue>
 
 #include "engine/core/Log.h"
-#include "game/paint/QuietLogFixture.h"
 #include "game/paint/Tintora.h"
 #include "game/paint/tools/FloodFillTools.h"
 #include "game/paint/tools/ToolTestSupport.h"
 #include "game/paint/tools/VectorBrushesTools.h"
+#include "support/TestEngine.h"
 
 using namespace paint_test;
 using Tintora::Tools::FloodFillTools;
@@ -147,7 +147,7 @@ void Run(Fill f, int sx, int sy, Canvas& c) {
 
 }  // namespace ref
 
-class FloodFills : public QuietLogFixture {};
+class FloodFills : public testing_support::QuietLogTest {};
 
 }  // namespace
 

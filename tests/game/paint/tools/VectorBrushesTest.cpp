@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
-#include "game/paint/QuietLogFixture.h"
 #include "game/paint/Tintora.h"
 #include "game/paint/tools/CanvasView.h"
 #include "game/paint/tools/ReferenceDrawing.h"
 #include "game/paint/tools/ToolTestSupport.h"
 #include "game/paint/tools/VectorBrushesTools.h"
+#include "support/TestEngine.h"
 
 using namespace paint_test;
 using Tintora::Tools::VectorBrushesTools;
@@ -126,7 +126,7 @@ void BothDiscs(Canvas& mine, Canvas& theirs, int x, int y, bool pattern) {
     ref::Circle(theirs, x, y, pattern);
 }
 
-class VectorBrushes : public QuietLogFixture {};
+class VectorBrushes : public testing_support::QuietLogTest {};
 
 }  // namespace
 
